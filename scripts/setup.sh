@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the build needs beyond g++, cmake and GoogleTest, from
+# Debian's packages, when it is missing.  Safe to run again.
+set -euo pipefail
+
+need=()
+command -v bison >/dev/null 2>&1 || need+=(bison)
+command -v python3 >/dev/null 2>&1 || need+=(python3)
+command -v telnet >/dev/null 2>&1 || need+=(telnet)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
+fi

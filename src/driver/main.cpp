@@ -1,0 +1,2 @@
+// driver/main.cpp - process entry.
+int main() { return 0; }
