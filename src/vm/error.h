@@ -20,6 +20,8 @@
 // of the thrown lpc_unwind always belongs to current_error_context.
 #pragma once
 
+#include <cstdint>
+
 #include "values/svalue.h"
 
 struct control_frame;
@@ -83,7 +85,7 @@ void restore_context(error_context* econ);
 // Raises "Can't catch too deep recursion error.\n" when no context can be
 // saved, and passes the evaluation-cost abort on as
 // "Can't catch eval cost too big error.\n".
-void do_catch(char* body, char* after);
+void do_catch(uint8_t* body, uint8_t* after);
 
 // Calls the master's error handler with the error mapping; `caught` says
 // whether a catch will receive the error.
@@ -102,7 +104,7 @@ array* get_svalue_trace();
 
 // "/file:line" for a code address in a program, in a static buffer;
 // "(no program)" without a program, "(no line numbers)" without a table.
-const char* get_line_number(const char* address, const program* progp);
+const char* get_line_number(const uint8_t* address, const program* progp);
 
 // File and line of pc in current_prog (file null when unknown).
 void get_line_number_info(const char** file, int* line);

@@ -53,7 +53,7 @@ struct control_frame {
     object* saved_previous;       // caller's previous_ob
     program* saved_prog;          // caller's current_prog
     uint32_t frame_size;          // argument and local slots of this frame
-    char* return_pc;              // where the caller resumes
+    uint8_t* return_pc;            // where the caller resumes
     svalue* saved_fp;             // caller's fp
     uint32_t saved_function_offset;
     uint32_t saved_variable_offset;

@@ -18,7 +18,7 @@ struct program;
 struct function_entry;
 
 // Machine registers.
-extern char* pc;                       // next instruction
+extern uint8_t* pc;                     // next instruction
 extern svalue* fp;                     // first argument/local slot of the frame
 extern object* current_object;         // whose variables the code uses
 extern program* current_prog;          // program holding the running function
@@ -42,7 +42,7 @@ void sigalrm_handler(int);
 
 // Runs bytecode from `address` until the frame on top at entry is popped.
 // That frame must have been pushed by the caller.  May raise.
-void eval_instruction(char* address);
+void eval_instruction(uint8_t* address);
 
 // Empties the control stack.  With first set it only sets the value stack
 // empty; otherwise it frees every value left on it.

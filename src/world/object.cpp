@@ -40,7 +40,7 @@ object* get_empty_object(int num_vars) {
 }
 
 void add_ref(object* ob, const char* /*tag*/) {
-    if (ob->ref > MAX_OBJECT_REFS) {
+    if (ob->ref > 32000) {   // the reference ceiling of objects
         if (!(ob->flags & O_DESTRUCTED))
             destruct_object(ob);
         error("ref count too high!\n");

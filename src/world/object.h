@@ -37,9 +37,6 @@ constexpr uint16_t O_HAS_SOCKETS      = 0x800;   // owns LPC sockets
 constexpr uint16_t O_WILL_RESET       = 0x1000;  // reset() is to be called
 constexpr uint16_t O_SNOOPING         = 0x8000;  // snoops a user
 
-// An object refuses a new reference once it already holds this many.
-constexpr uint16_t MAX_OBJECT_REFS = 32000;
-
 struct object {
     uint16_t ref;                 // references held
     uint16_t flags;               // O_ flags
