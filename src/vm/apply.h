@@ -72,10 +72,6 @@ const char* function_exists(const char* name, object* ob, int flag);
 // protected.
 bool is_static(const char* name, object* ob);
 
-// The efun call_other with `num_arg` arguments on the stack, target first;
-// leaves the result in place of them.  May run LPC code.
-void f_call_other();
-
 // Calls `name` in every object of arr (objects, or names of existing
 // objects) with copies of the n arguments on top of the stack; pops them
 // and returns the array of results (new reference).

@@ -72,6 +72,12 @@ void push_control_stack(int kind);
 // accounts its time into the profile of its function and of its caller.
 void pop_control_stack();
 
+// Starts the time measurement of a function frame.
+void start_frame_clock(control_frame* f);
+
+// The program fake frames run: no name, no lines, one "return".
+extern program* const fake_prog;
+
 // Pushes the frame of a function-pointer call, switching current_object
 // to the pointer's owner; remove_fake_frame() pops it again.
 void setup_fake_frame(funp* f);
