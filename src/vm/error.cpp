@@ -59,7 +59,9 @@ void error_needs_free(char* s) {
 // ---------------------------------------------------------------------------
 // Contexts.
 
-bool save_context(error_context* econ) {
+// Not inlined: callers keep econ on their own stack and pop it before
+// returning, which the compiler cannot see across an inlined body.
+[[gnu::noinline]] bool save_context(error_context* econ) {
     if (csp >= &control_stack[CONTROL_STACK_SIZE - 1])
         return false;
     econ->saved_csp = csp;
@@ -583,4 +585,12 @@ array* get_svalue_trace() {
     }
     sp--;   // the caller receives the stack's reference
     return result;
+}
+
+// The efun throw(value): the value becomes what the innermost catch
+// returns.
+void f_throw() {
+    free_svalue(&catch_value);
+    catch_value = *sp--;
+    throw_error();
 }

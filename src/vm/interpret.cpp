@@ -20,6 +20,7 @@
 
 #include "compiler/program.h"
 #include "driver/fatal.h"
+#include "driver/limits.h"
 #include "efuns/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
@@ -40,7 +41,6 @@ int caller_type = 0;
 int num_varargs = 0;
 int st_num_arg = 0;
 
-int max_cost = 1000000;
 volatile std::sig_atomic_t outoftime = 0;
 uint64_t instructions_executed = 0;
 
@@ -78,10 +78,9 @@ void sigalrm_handler(int) { outoftime = 1; }
 void reset_machine(int first) {
     csp = control_stack - 1;
     num_varargs = 0;
-    if (first)
-        sp = start_of_stack - 1;
-    else
-        clear_value_stack();
+    // The stack starts out empty, so emptying it is right the first time too.
+    (void)first;
+    clear_value_stack();
 }
 
 // ---------------------------------------------------------------------------
