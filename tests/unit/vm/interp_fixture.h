@@ -69,6 +69,8 @@ struct test_program {
     int own_vars = 0;
     program* parent = nullptr;
     program* prog = nullptr;
+    // Source lines of functions: each function's code is one line record.
+    std::vector<std::pair<std::string, int>> lines;
     std::vector<char*> sorted;   // shared names in table order
 
     test_program& fn(const std::string& name, int args, int locals, body_fn body,
@@ -137,7 +139,37 @@ struct test_program {
             reference_prog(parent, "inheritance");
             prog->inherits[0] = {parent, 0, 0, 0, 0};
         }
+        if (!lines.empty()) add_line_table(order, addr, code.here());
         return prog;
+    }
+
+    // One segment of 1000 lines from the program's own file, then one
+    // 3-byte record per function in address order.
+    void add_line_table(const std::vector<test_function*>& order, const std::vector<uint16_t>& addr,
+                        size_t code_size) {
+        std::vector<uint8_t> recs;
+        for (size_t i = 0; i < order.size(); i++) {
+            size_t end = i + 1 < order.size() ? addr[i + 1] : code_size;
+            int line = 0;
+            for (auto& l : lines)
+                if (l.first == order[i]->name) line = l.second;
+            for (size_t left = end - addr[i]; left > 0;) {
+                size_t n = left > 255 ? 255 : left;
+                recs.push_back(static_cast<uint8_t>(n));
+                recs.push_back(static_cast<uint8_t>(line));
+                recs.push_back(static_cast<uint8_t>(line >> 8));
+                left -= n;
+            }
+        }
+        size_t total = 8 + recs.size();
+        uint16_t* block = static_cast<uint16_t*>(calloc(1, total + 2));
+        block[0] = static_cast<uint16_t>(total);
+        block[1] = 4;              // records start at 16-bit word 4
+        block[2] = 1000;           // segment: 1000 lines
+        block[3] = 0;              // of no recorded file: the program's own
+        std::memcpy(block + 4, recs.data(), recs.size());
+        prog->file_table = block;
+        prog->line_table = reinterpret_cast<uint8_t*>(block + 4);
     }
 };
 
