@@ -21,7 +21,7 @@ control_frame* csp = control_block;
 
 // The program a fake frame runs: its code is one "return" so that pc is
 // always a valid code address while a function pointer is being called.
-static uint8_t fake_code[4] = {OP_RETURN, 0, 0, 0};
+static uint8_t fake_code[8] = {OP_RETURN};
 static program fake_program_record = [] {
     program p{};
     p.code = fake_code;

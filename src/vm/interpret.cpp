@@ -52,6 +52,10 @@ static int64_t eval_armed = 0;   // the budget set_eval() gave
 static int previous_instruction[TRACE_RING_SIZE];
 static uint8_t* previous_pc[TRACE_RING_SIZE];
 static int stack_size[TRACE_RING_SIZE];
+// The four bytes after each opcode, copied when it runs: the program may
+// be gone by the time the ring is printed.  Every code area is followed
+// by more of its program block, so the copy stays inside it.
+static uint8_t previous_operands[TRACE_RING_SIZE][4];
 static int last = 0;
 
 void set_eval(int64_t limit) {
@@ -540,7 +544,7 @@ void last_instructions() {
         char operand[16] = "";
         if (previous_pc[next] && next != last) {
             long dist = previous_pc[next] - previous_pc[i];
-            const uint8_t* p = previous_pc[i] + 1;
+            const uint8_t* p = previous_operands[i];
             if (dist == 2)
                 snprintf(operand, sizeof operand, "%d", static_cast<int8_t>(p[0]));
             else if (dist == 3)
@@ -567,6 +571,7 @@ void eval_instruction(uint8_t* address) {
         int ring = last;
         previous_instruction[ring] = instruction;
         previous_pc[ring] = pc - 1;
+        std::memcpy(previous_operands[ring], pc, 4);
         stack_size[ring] = static_cast<int>(sp - fp) + 1 - static_cast<int>(csp->frame_size);
         last = ring + 1 == TRACE_RING_SIZE ? 0 : ring + 1;
         if (--eval_left < 0 || outoftime) [[unlikely]]

@@ -323,6 +323,8 @@ TEST_F(ErrorTrace, LocationLines) {
     current_object = ob;
     debug_message_with_location("y: ");
     current_object = nullptr;
+    ob->flags |= O_DESTRUCTED;
+    free_object(ob, "test");
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log,
               "x: program: (none), object: (none), file: (none)\n"

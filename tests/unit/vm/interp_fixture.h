@@ -48,6 +48,16 @@ struct code_buf {
     code_buf& number(int32_t v) { return op(OP_NUMBER).i32(v); }
 };
 
+// Everything the tests build, released after each test.
+inline std::vector<object*>& test_objects() {
+    static std::vector<object*> v;
+    return v;
+}
+inline std::vector<program*>& test_programs() {
+    static std::vector<program*> v;
+    return v;
+}
+
 struct test_program;
 using body_fn = std::function<void(code_buf&, test_program&)>;
 
@@ -120,6 +130,7 @@ struct test_program {
         s.num_inherits = parent ? 1 : 0;
         prog = allocate_program_block(s);
         EXPECT_NE(prog, nullptr);
+        test_programs().push_back(prog);
         prog->file_name = make_shared_string(file.c_str());
         std::memcpy(prog->code, code.b.data(), code.b.size());
         prog->code_size = static_cast<uint16_t>(code.here());
@@ -179,6 +190,7 @@ inline object* make_test_object(program* prog, const char* name) {
     ob->name = strdup(name);
     ob->prog = prog;
     reference_prog(prog, "test object");
+    test_objects().push_back(ob);
     return ob;
 }
 
@@ -222,6 +234,21 @@ protected:
         EXPECT_EQ(current_error_context, nullptr);
         reset_machine(0);
         clear_apply_cache();
+        free_svalue(&apply_ret_value);
+        apply_ret_value = const0;
+        free_svalue(&catch_value);
+        catch_value = const0;
+        for (object* ob : test_objects()) {
+            ob->flags |= O_DESTRUCTED;
+            for (int i = 0; i < ob->prog->num_vars_total; i++) {
+                free_svalue(&ob->variables[i]);
+                ob->variables[i] = const0u;
+            }
+        }
+        for (object* ob : test_objects()) free_object(ob, "test");
+        test_objects().clear();
+        for (program* p : test_programs()) free_prog(p);
+        test_programs().clear();
     }
     // Applies fname in ob as the driver; returns the error text or "".
     std::string call(object* ob, const char* fname, std::vector<int> args = {}) {
