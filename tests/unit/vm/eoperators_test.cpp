@@ -375,6 +375,7 @@ TEST(OpsIndex, ReadingByContainerType) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_op({c.i, c.v}, c.op), c.expect);
     }
+    free_object(dead, "test");
 }
 
 TEST(OpsIndex, ClassMembers) {
@@ -705,7 +706,7 @@ TEST(OpsAssignOps, AddEq) {
               "");
     EXPECT_EQ(show(&s.v), "\"c\"");
     EXPECT_EQ(caught_error([&] {
-                  push_number(0x9f);   // 'a' + 0x9f == 0x100: a 0 byte
+                  push_number(0x9d);   // 'c' + 0x9d == 0x100: a 0 byte
                   push_char_lvalue(s, 0);
                   f_add_eq(false);
               }),

@@ -17,6 +17,17 @@
 
 namespace opt {
 
+// The shared string table exists before any test makes a string.
+inline void ensure_strings() {
+    if (!base_table)
+        init_strings(1024);
+}
+struct strings_environment : testing::Environment {
+    void SetUp() override { ensure_strings(); }
+};
+inline const bool strings_environment_added =
+    (testing::AddGlobalTestEnvironment(new strings_environment), true);
+
 using maker = std::function<void()>;
 
 inline maker num(int32_t n) { return [n] { push_number(n); }; }
