@@ -46,7 +46,7 @@ void push_object(object* ob) {
         *++sp = const0u;
         return;
     }
-    add_object_ref(ob);
+    add_ref(ob, "push_object");
     ++sp;
     sp->type = T_OBJECT;
     sp->subtype = 0;

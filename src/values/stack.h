@@ -16,6 +16,7 @@
 #include "values/mapping.h"
 #include "values/stralloc.h"
 #include "values/svalue.h"
+#include "vm/error.h"   // too_deep_error
 
 constexpr int EVALUATOR_STACK_SIZE = 1000;
 constexpr int EVALUATOR_STACK_HEADROOM = 10;
@@ -23,10 +24,6 @@ constexpr int EVALUATOR_STACK_HEADROOM = 10;
 extern svalue start_of_stack[EVALUATOR_STACK_SIZE + EVALUATOR_STACK_HEADROOM];
 extern svalue* sp;                     // the top value
 extern svalue* const end_of_stack;     // slot EVALUATOR_STACK_SIZE
-
-// Set before raising a stack or recursion overflow, so that the error is
-// handled without calling the master object.
-extern int too_deep_error;
 
 // Sets too_deep_error and raises "stack overflow".
 [[noreturn]] void stack_overflow();
