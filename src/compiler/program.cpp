@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "driver/fatal.h"
-
-// Provided by the string layer.
-void free_string(char* s);
+#include "values/stralloc.h"
 
 int total_num_prog_blocks = 0;
 int total_prog_block_size = 0;
