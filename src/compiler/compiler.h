@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "compiler/program.h"
+
 struct tree_node;
 struct ident_entry;
 struct program;
@@ -24,22 +26,8 @@ extern int num_parse_error;     // errors counted in this compilation
 int yyparse();
 
 // ---------------------------------------------------------------------
-// Type words: code in the low bits, array bit, class bit + index, modifiers.
-constexpr int TYPE_UNKNOWN = 0;
-constexpr int TYPE_ANY = 1;          // mixed
-constexpr int TYPE_NOVALUE = 2;      // efun that returns nothing
-constexpr int TYPE_VOID = 3;
-constexpr int TYPE_NUMBER = 4;
-constexpr int TYPE_STRING = 5;
-constexpr int TYPE_OBJECT = 6;
-constexpr int TYPE_MAPPING = 7;
-constexpr int TYPE_FUNCTION = 8;
-constexpr int TYPE_REAL = 9;
-constexpr int TYPE_BUFFER = 10;
-constexpr int TYPE_MOD_ARRAY = 0x0040;
-constexpr int TYPE_MOD_CLASS = 0x0080;
-constexpr int CLASS_INDEX_MASK = 0x003f;
-constexpr int TYPE_MOD_MASK = 0x7f00;    // modifier bits, stripped before comparing
+// Type words (codes, array and class bits, modifiers) are the program
+// record's: compiler/program.h.
 
 // Local-slot marks on a local's type word.
 constexpr int LOCAL_MOD_REF = 0x0100;

@@ -25,12 +25,10 @@
 #include "os/clock.h"
 #include "os/dir.h"
 #include "pending/driver.h"
+#include "values/stack.h"
+#include "values/stralloc.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#if __has_include("values/stack.h")
-#include "values/stack.h"
-#define HAVE_VALUE_STACK 1
-#endif
 
 int boot_time = 0;
 int current_time = 0;
@@ -102,12 +100,8 @@ static void call_master_flag(const char* text) {
     error_context econ;
     bool saved = save_context(&econ);
     try {
-#ifdef HAVE_VALUE_STACK
         push_constant_string(text);
         apply_master_ob(APPLY_FLAG, 1);
-#else
-        error("the value stack is not built yet\n");
-#endif
     } catch (const lpc_unwind&) {
         if (saved)
             restore_context(&econ);
