@@ -60,8 +60,7 @@ static void enter_mudlib_directory(const char* dir) {
     }
 }
 
-// Flag pass 1: -D, -N and -m.  Returns true when -m changed directory.
-static bool first_flag_pass(int argc, char** argv) {
+bool first_flag_pass(int argc, char** argv) {
     bool moved = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
@@ -116,9 +115,7 @@ static void call_master_flag(const char* text) {
     }
 }
 
-// Flag pass 2: -c, -d, -e, -f, -p and -t; -D, -N, -m and -y were read in
-// the first pass or mean nothing.
-static void second_flag_pass(int argc, char** argv) {
+void second_flag_pass(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (arg[0] != '-')
