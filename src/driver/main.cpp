@@ -1,2 +1,6 @@
 // driver/main.cpp - process entry.
-int main() { return 0; }
+#include "driver/startup.h"
+
+int main(int argc, char** argv) {
+    return driver_main(argc, argv);
+}

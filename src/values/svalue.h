@@ -84,3 +84,104 @@ static_assert(sizeof(svalue) == 16, "svalue is two words");
 extern const svalue const0;    // number 0
 extern const svalue const1;    // number 1
 extern const svalue const0u;   // number 0, subtype undefined
+
+// Targets of the two lvalue kinds that do not point at a whole svalue.  Only
+// one character lvalue and one range lvalue are ever live at a time.
+struct lvalue_range_target {
+    int32_t index1;   // first index of the range
+    int32_t index2;   // one past the last index
+    int32_t size;     // length of the ranged value when the lvalue was made
+    svalue* owner;    // the slot holding the ranged string, array or buffer
+};
+extern svalue global_lvalue_byte;                 // tag T_LVALUE_BYTE
+extern lvalue_range_target global_lvalue_range;
+extern svalue global_lvalue_range_sv;             // tag T_LVALUE_RANGE
+
+// The highest reference count an object may have before a new reference is
+// refused ("ref count too high!\n", after destructing the object).
+constexpr int MAX_OBJECT_REFS = 32000;
+
+// ---------------------------------------------------------------------------
+// Freeing and copying.  Every routine takes pointers to slots.
+
+// Drops the reference held by the slot.  Strings wrap their count to 0 and
+// are then permanent; the_null_array and null_buf are never released.  An
+// error_handler slot runs its routine.  The slot is garbage afterwards.
+void int_free_svalue(svalue* v);
+
+// Inline front of int_free_svalue: values that own nothing return at once.
+inline void free_svalue(svalue* v) {
+    if (v->type & (T_STRING | T_REFED | T_ERROR_HANDLER))
+        int_free_svalue(v);
+}
+
+// free_svalue for a slot known to hold a string.
+void free_string_svalue(svalue* v);
+
+// Frees the n values of the separately allocated block v, last first, then
+// the block itself (allocated with malloc/xalloc).
+void free_some_svalues(svalue* v, int n);
+
+// Copies src into dest taking a new reference; dest's old contents are not
+// freed.  A null or destructed object copies as const0u.  A copy from a slot
+// marked T_FREED loses the mark.  Raises "ref count too high!\n" when an
+// object already has more than MAX_OBJECT_REFS references.
+void int_assign_svalue_no_free(svalue* dest, const svalue* src);
+
+inline void assign_svalue_no_free(svalue* dest, const svalue* src) {
+    if (src->type == T_NUMBER || src->type == T_REAL) {
+        *dest = *src;
+        return;
+    }
+    int_assign_svalue_no_free(dest, src);
+}
+
+// free_svalue(dest), then assign_svalue_no_free(dest, src).  src may alias
+// dest or a value owned by dest: the new reference is taken first.
+void assign_svalue(svalue* dest, const svalue* src);
+
+// assign_svalue_no_free for n values, last first.
+void copy_some_svalues(svalue* dest, const svalue* src, int n);
+
+// Makes the string in the slot private and writable (malloced, count 1).
+void unlink_string_svalue(svalue* v);
+
+// The printable name of a type tag ("int", "string", ..., "*unknown*").
+const char* type_name(int type);
+
+// A new malloced string "/" + text; "<function>" is copied unchanged.
+char* add_slash(const char* text);
+
+// Takes a new reference to ob.  Above MAX_OBJECT_REFS the object is
+// destructed and "ref count too high!\n" raised.
+void add_object_ref(object* ob);
+
+// True when ob is null or destructed: such a reference reads as const0u.
+bool object_is_gone(const object* ob);
+
+// Takes a new reference to a function pointer.
+void add_funp_ref(funp* fp);
+
+// ---------------------------------------------------------------------------
+// Identity of values, used by the array set operations and mapping keys.
+
+// Tags whose payload is a pointer (compared as full 64-bit addresses).
+constexpr uint16_t T_POINTER_VALUES = T_STRING | T_ARRAY | T_OBJECT | T_MAPPING |
+                                      T_FUNCTION | T_BUFFER | T_CLASS;
+
+// The value word of an svalue: the 32-bit number or real bits, sign
+// extended, or the full pointer.
+inline int64_t svalue_word(const svalue* v) {
+    if (v->type & T_POINTER_VALUES)
+        return (int64_t)(intptr_t)v->u.ptr;
+    return (int64_t)v->u.number;   // a real's bits share the int's storage
+}
+
+// Identity order: the value word, then the tag.  Equal means the same
+// element for subtraction, intersection and union.
+inline int svalue_identity_cmp(const svalue* a, const svalue* b) {
+    int64_t x = svalue_word(a), y = svalue_word(b);
+    if (x != y)
+        return x < y ? -1 : 1;
+    return (int)a->type - (int)b->type;
+}

@@ -4,7 +4,14 @@
 #include <cstdarg>
 #include <cstdio>
 
-static char error_text[8192];
+error_context* current_error_context = nullptr;
+int too_deep_error = 0;
+int max_eval_error = 0;
+int num_error = 0;
+int num_mudlib_error = 0;
+svalue catch_value = {T_NUMBER, 0, {.number = 0}};
+
+static char error_text[2048];
 
 void error(const char* fmt, ...) {
     error_text[0] = '*';

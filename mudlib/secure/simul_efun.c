@@ -1,0 +1,2 @@
+// simul_efun.c - the simul_efun object of the default world: no
+// functions beyond the efuns yet.

@@ -1,0 +1,49 @@
+// driver/shutdown.cpp - the shutdown routines.
+#include "driver/shutdown.h"
+
+#include <cstdlib>
+
+#include "driver/debug_log.h"
+#include "pending/driver.h"
+#include "vm/interpret.h"
+#include "values/svalue.h"
+#if __has_include("values/stack.h")
+#include "values/stack.h"
+#define HAVE_VALUE_STACK 1
+#endif
+
+int slow_shut_down_to_do = 0;
+int Tarvo_is_being_shut_down = 0;
+
+void startshutdownTarvo() {
+    Tarvo_is_being_shut_down = 1;
+}
+
+void shutdownTarvo(int exit_code) {
+    shout_string("Kestrin driver shouts: shutting down immediately.\n");
+    ipc_remove();
+    close_all_lpc_sockets();
+    flush_all_user_output();
+    exit(exit_code);
+}
+
+void slow_shut_down(int minutes) {
+    if (!master_ob)
+        return;
+#ifdef HAVE_VALUE_STACK
+    push_number(minutes);
+    svalue* answer = apply_master_ob(APPLY_SLOW_SHUTDOWN, 1);
+    if (answer && !(answer->type == T_NUMBER && answer->u.number == 0))
+        return;   // the mudlib shuts down itself
+#else
+    (void)minutes;
+#endif
+    object* saved_object = current_object;
+    object* saved_giver = command_giver;
+    current_object = nullptr;
+    command_giver = nullptr;
+    shout_string("Kestrin driver shouts: Out of memory.\n");
+    current_object = saved_object;
+    command_giver = saved_giver;
+    startshutdownTarvo();
+}

@@ -1,0 +1,271 @@
+// driver/startup.cpp - process entry: the command line and the start-up
+// order.
+//
+// The order of the steps matters: the configuration is read before any
+// table exists, the limits are copied only after the string table is
+// built (it is sized while the string limit still has its reading value),
+// the debug log is first opened inside the mudlib directory, and the
+// signal handlers go in only once the world is loaded.
+#include "driver/startup.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "driver/debug_log.h"
+#include "driver/limits.h"
+#include "driver/rc.h"
+#include "driver/shutdown.h"
+#include "driver/signals.h"
+#include "driver/version.h"
+#include "driver/xalloc.h"
+#include "os/clock.h"
+#include "os/dir.h"
+#include "pending/driver.h"
+#include "vm/error.h"
+#include "vm/interpret.h"
+#if __has_include("values/stack.h")
+#include "values/stack.h"
+#define HAVE_VALUE_STACK 1
+#endif
+
+int boot_time = 0;
+int current_time = 0;
+int t_flag = 0;
+int e_flag = 0;
+int comp_flag = 0;
+int no_ip_demon = 0;
+lpc_predef* lpc_predefs = nullptr;
+char* default_fail_message = nullptr;
+double consts[5];
+char* driver_executable_path = nullptr;
+
+[[noreturn]] static void startup_exit(int status) {
+    exit(status);
+}
+
+// Index of the first argument that does not begin with '-', or 0.
+static int config_file_argument(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (argv[i][0] != '-')
+            return i;
+    return 0;
+}
+
+static void enter_mudlib_directory(const char* dir) {
+    if (change_dir(dir) == -1) {
+        fprintf(stderr, "Bad mudlib directory: %s\n", dir);
+        startup_exit(-1);
+    }
+}
+
+// Flag pass 1: -D, -N and -m.  Returns true when -m changed directory.
+static bool first_flag_pass(int argc, char** argv) {
+    bool moved = false;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (arg[0] != '-')
+            continue;
+        switch (arg[1]) {
+        case 'D':
+            if (arg[2] == '\0') {
+                fprintf(stderr, "Illegal flag syntax: %s\n", arg);
+                startup_exit(-1);
+            } else {
+                lpc_predef* def = static_cast<lpc_predef*>(xalloc(sizeof(lpc_predef)));
+                def->flag = argv[i] + 2;
+                def->next = lpc_predefs;
+                lpc_predefs = def;
+            }
+            break;
+        case 'N':
+            no_ip_demon = 1;
+            break;
+        case 'm':
+            mud_lib = argv[i] + 2;
+            enter_mudlib_directory(mud_lib);
+            moved = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return moved;
+}
+
+// Calls the master's flag apply with text; an error there ends the
+// process, and so does a shutdown the master asked for.
+static void call_master_flag(const char* text) {
+    error_context econ;
+    bool saved = save_context(&econ);
+    try {
+#ifdef HAVE_VALUE_STACK
+        push_constant_string(text);
+        apply_master_ob(APPLY_FLAG, 1);
+#else
+        error("the value stack is not built yet\n");
+#endif
+    } catch (const lpc_unwind&) {
+        if (saved)
+            restore_context(&econ);
+        debug_message("Error while calling master::flag(\"%s\"), aborting ...\n", text);
+        startup_exit(-1);
+    }
+    if (saved)
+        pop_context(&econ);
+    if (Tarvo_is_being_shut_down) {
+        debug_message("Shutdown by master object.\n");
+        startup_exit(0);
+    }
+}
+
+// Flag pass 2: -c, -d, -e, -f, -p and -t; -D, -N, -m and -y were read in
+// the first pass or mean nothing.
+static void second_flag_pass(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (arg[0] != '-')
+            continue;
+        switch (arg[1]) {
+        case 'D':
+        case 'N':
+        case 'm':
+        case 'y':
+            break;
+        case 'c':
+            comp_flag = 1;
+            break;
+        case 'd':
+            debug_message("Driver must be compiled with DEBUG_MACRO on to use -d.\n");
+            break;
+        case 'e':
+            e_flag = 1;
+            break;
+        case 'f':
+            call_master_flag(arg + 2);
+            break;
+        case 'p':
+            external_port[0].port = atoi(arg + 2);
+            break;
+        case 't':
+            t_flag = 1;
+            break;
+        default:
+            debug_message("Unknown flag: %s\n", arg);
+            startup_exit(-1);
+        }
+    }
+}
+
+// The argument vector handed to the saved-binary machinery, with the
+// executable and the configuration file as absolute paths, so that they
+// are still found from inside the mudlib directory.
+static std::vector<char*> absolute_argv(int argc, char** argv, int config_arg) {
+    std::vector<char*> v(argv, argv + argc);
+    if (driver_executable_path)
+        v[0] = driver_executable_path;
+    if (config_arg && config_file_path)
+        v[config_arg] = config_file_path;
+    v.push_back(nullptr);
+    return v;
+}
+
+static void load_simul_efun_and_master() {
+    error_context econ;
+    bool saved = save_context(&econ);
+    try {
+        init_simul_efun(config_str[CFG_SIMUL_EFUN_FILE]);
+        init_master();
+    } catch (const lpc_unwind&) {
+        if (saved)
+            restore_context(&econ);
+        debug_message("The simul_efun (%s) and master (%s) objects must be loadable.\n",
+                      config_str[CFG_SIMUL_EFUN_FILE], config_str[CFG_MASTER_FILE]);
+        startup_exit(-1);
+    }
+    if (saved)
+        pop_context(&econ);
+}
+
+static void set_default_fail_message() {
+    const char* text = config_str[CFG_DEFAULT_FAIL_MESSAGE];
+    if (text && text[0]) {
+        size_t n = strlen(text);
+        char* with_newline = static_cast<char*>(xalloc(n + 2));
+        memcpy(with_newline, text, n);
+        with_newline[n] = '\n';
+        with_newline[n + 1] = '\0';
+        default_fail_message = make_shared_string(with_newline);
+        free(with_newline);
+    } else {
+        default_fail_message = make_shared_string("What?\n");
+    }
+}
+
+int driver_main(int argc, char** argv) {
+    boot_time = get_current_time();
+    seed_random_generator();
+    current_time = get_current_time();
+    init_usec_clock();
+    // A peer that goes away must not end the process while start-up
+    // already talks to the address server.
+    ignore_broken_pipes();
+
+    int config_arg = config_file_argument(argc, argv);
+    if (config_arg)
+        set_defaults(argv[config_arg]);
+    char version[64];
+    get_version(version, sizeof version);
+    if (!config_arg) {
+        fprintf(stderr, "%s for %s.\n", version, DRIVER_ARCH);
+        fprintf(stderr, "You must specify the configuration filename as an argument.\n");
+        startup_exit(-1);
+    }
+    driver_executable_path = running_executable_path();
+    if (!driver_executable_path)
+        driver_executable_path = make_absolute_path(argv[0]);
+
+    printf("Initializing internal tables....\n");
+    fflush(stdout);
+    init_strings(config_int[CFG_HASH_TABLE_SIZE]);
+    init_otable();
+    init_identifiers();
+    init_locals();
+
+    copy_config_limits();
+    set_inc_list(config_str[CFG_INCLUDE_DIRS]);
+    allocate_reserve();
+    for (int i = 0; i < 5; i++)
+        consts[i] = exp(-i / 900.0);
+    reset_machine(1);
+
+    if (!first_flag_pass(argc, argv))
+        enter_mudlib_directory(mud_lib);
+
+    debug_message("%s\n", "----------------------------------------------------------------------------");
+    debug_message("%s (%s) starting up on %s - %s\n\n", config_str[CFG_MUD_NAME], version, DRIVER_ARCH,
+                  time_string(get_current_time()));
+
+    std::vector<char*> binaries_argv = absolute_argv(argc, argv, config_arg);
+    init_binaries(argc, binaries_argv.data());
+    add_predefines();
+    tzset();
+
+    if (!no_ip_demon)
+        init_addr_server(config_str[CFG_ADDR_SERVER_IP], config_int[CFG_ADDR_SERVER_PORT]);
+    set_eval(max_cost);
+
+    load_simul_efun_and_master();
+    second_flag_pass(argc, argv);
+    if (Tarvo_is_being_shut_down)
+        startup_exit(1);
+
+    set_default_fail_message();
+    preload_objects(e_flag);
+    install_signal_handlers();
+    backend();
+    return 0;   // the backend never returns
+}

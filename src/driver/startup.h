@@ -1,0 +1,39 @@
+// driver/startup.h - process entry: the command line, the start-up order
+// and the process-wide state it sets up.
+//
+// The command line is the program name and arguments in any order: the
+// first argument that does not begin with '-' names the configuration
+// file; every argument that begins with '-' is a flag, read in two passes,
+// the first (-D, -N, -m) before the mudlib directory is entered, the
+// second (-c, -d, -e, -f, -p, -t) after the master object is loaded.
+#pragma once
+
+extern int boot_time;       // wall-clock seconds at entry
+extern int current_time;    // the driver's clock; advanced by the call_out pass
+extern int t_flag;          // -t: no heart-beat pass at backend start
+extern int e_flag;          // -e: the argument of the master's epilog
+extern int comp_flag;       // -c: compile progress goes to the debug log
+extern int no_ip_demon;     // -N: the address server is never contacted
+
+// A -D definition (a name, or name=value); the list is newest first and
+// is consumed when the predefined macros are built.
+struct lpc_predef {
+    char* flag;             // the text after -D
+    lpc_predef* next;
+};
+extern lpc_predef* lpc_predefs;
+
+// The command-failure text: the configured "default fail message" with a
+// newline, or "What?\n"; a shared string.
+extern char* default_fail_message;
+
+// Decay factors of the load averages: consts[i] = exp(-i / 900).
+extern double consts[5];
+
+// Absolute path of the running executable, recorded before the driver
+// leaves its start directory.
+extern char* driver_executable_path;
+
+// Runs the whole start-up and enters the backend; returns only through
+// exit.  argv is the process's argument vector.
+int driver_main(int argc, char** argv);

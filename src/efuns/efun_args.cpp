@@ -1,0 +1,59 @@
+// efuns/efun_args.cpp - the run-time argument checks of efuns and
+// operators, and their messages.
+#include <cstdio>
+#include <cstring>
+
+#include "efuns/efun_table.h"
+#include "efuns/svalue_to_string.h"
+#include "values/svalue.h"
+#include "vm/error.h"
+
+// Type names in tag order, for "Expected:" lists.
+static const struct {
+    int tag;
+    const char* name;
+} type_names[] = {
+    {T_NUMBER, "int"},      {T_STRING, "string"},  {T_ARRAY, "array"},
+    {T_OBJECT, "object"},   {T_MAPPING, "mapping"}, {T_FUNCTION, "function"},
+    {T_REAL, "float"},      {T_BUFFER, "buffer"},  {T_CLASS, "class"},
+};
+
+const char* type_mask_names(int mask, char* buf, unsigned size) {
+    if (size == 0) return buf;
+    buf[0] = 0;
+    size_t used = 0;
+    for (const auto& t : type_names) {
+        if (!(mask & t.tag)) continue;
+        int n = std::snprintf(buf + used, size - used, "%s%s", used ? " or " : "", t.name);
+        if (n < 0 || (size_t)n >= size - used) break;
+        used += (size_t)n;
+    }
+    return buf;
+}
+
+void bad_argument(const svalue* value, int expected, int arg, int code) {
+    char expect[128];
+    type_mask_names(expected, expect, sizeof expect);
+    outbuffer_t got;
+    outbuf_zero(&got);
+    svalue_to_string(value, &got, 0, 0, 0);
+    // The value text must reach the message whole; copy it out of the
+    // buffer before raising so nothing is left to free.
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s", outbuf_text(&got));
+    outbuf_free(&got);
+    error("Bad argument %d to %s%s\nExpected: %s Got: %s.\n", arg, query_instr_name(code),
+          code >= EFUN_FIRST_CODE ? "()" : "", expect, text);
+}
+
+void bad_arg(int arg, int code) {
+    error("Bad Argument %d to %s()\n", arg, query_instr_name(code));
+}
+
+void check_efun_args(const svalue* top, int num, int code) {
+    const instr_entry& e = instrs[code];
+    int checked = num < EFUN_MAX_CHECKED_ARGS ? num : EFUN_MAX_CHECKED_ARGS;
+    const svalue* first = top - (num - 1);
+    for (int i = 0; i < checked; i++)
+        if (!(first[i].type & e.type[i])) bad_argument(&first[i], e.type[i], i + 1, code);
+}

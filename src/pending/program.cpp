@@ -1,0 +1,6 @@
+// pending/program.cpp - weak stand-ins for routines of other parts that the
+// program record, the efun table and the value printer use; the real
+// definitions replace them at link time.
+#include "pending/program.h"
+
+__attribute__((weak)) const char* simul_efun_name(int) { return nullptr; }
