@@ -9,16 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/ident_efuns.h"
 #include "compiler/lex_tokens.h"
+#include "efuns/efun_table.h"
 
 ident_entry* ident_hash_table[IDENT_HASH_SIZE];
 ident_entry* ident_hash_head[IDENT_HASH_SIZE];
 ident_entry* ident_hash_tail[IDENT_HASH_SIZE];
 ident_entry* ident_dirty_list;
-
-int arrow_efun = -1, evaluate_efun = -1, this_efun = -1;
-int to_int_efun = -1, to_float_efun = -1, new_efun = -1;
 
 const keyword_t reswords[] = {
     {"asm", 0, 0},
@@ -212,21 +209,12 @@ void init_identifiers() {
         e->token |= IHE_RESWORD | reswords[i].token;
         e->meanings = static_cast<uint16_t>(reswords[i].sem_value);
     }
-    int rows = efun_row_count();
-    for (int row = 0; row < rows; row++) {
-        const char* name = efun_row_name(row);
-        if (!name) continue;
-        if (name[0] == '_') {
-            const char* base = name + 1;
-            if (!std::strcmp(base, "call_other")) arrow_efun = row;
-            else if (!std::strcmp(base, "evaluate")) evaluate_efun = row;
-            else if (!std::strcmp(base, "this_object")) this_efun = row;
-            else if (!std::strcmp(base, "to_int")) to_int_efun = row;
-            else if (!std::strcmp(base, "to_float")) to_float_efun = row;
-            else if (!std::strcmp(base, "new")) new_efun = row;
-            continue;
-        }
-        ident_entry* e = find_or_add_perm_ident(name);
+    // Internal rows are reached through their row numbers (arrow_efun and
+    // the others of the efun table), never by name.
+    for (int row = 0; row < NUM_EFUN_ROWS; row++) {
+        const efun_row& r = predefs[row];
+        if (!r.name || (r.flags & EFUN_ROW_INTERNAL) || r.name[0] == '_') continue;
+        ident_entry* e = find_or_add_perm_ident(r.name);
         if (e->token & IHE_RESWORD) continue;
         if (!(e->token & IHE_EFUN)) e->meanings++;
         e->token |= IHE_EFUN;
@@ -312,6 +300,5 @@ void free_identifiers() {
     perm_block_used = IDENTS_PER_BLOCK;
     for (int b = 0; b < IDENT_HASH_SIZE; b++)
         ident_hash_table[b] = ident_hash_head[b] = ident_hash_tail[b] = nullptr;
-    arrow_efun = evaluate_efun = this_efun = to_int_efun = to_float_efun = new_efun = -1;
     table_ready = false;
 }

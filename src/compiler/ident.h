@@ -49,9 +49,6 @@ extern ident_entry* ident_hash_head[IDENT_HASH_SIZE];   // first permanent entry
 extern ident_entry* ident_hash_tail[IDENT_HASH_SIZE];   // last permanent entry
 extern ident_entry* ident_dirty_list;
 
-// Rows of the internal efuns, reached by the grammar without a name.
-extern int arrow_efun, evaluate_efun, this_efun, to_int_efun, to_float_efun, new_efun;
-
 // One reserved word: its spelling, token and semantic value.
 struct keyword_t {
     const char* word;

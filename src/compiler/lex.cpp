@@ -14,33 +14,17 @@
 
 #include "compiler/ident.h"
 #include "compiler/lex_input.h"
-#include "compiler/lex_pending.h"
+#include "compiler/compile_glue.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
-
-#if !__has_include("grammar.tab.h")
-YYSTYPE yylval;
-#endif
+#include "compiler/scratchpad.h"
+#include "compiler/trees.h"
+#include "driver/rc.h"
+#include "vm/opcodes.h"
 
 // A value that is no terminal of the grammar: the parser reports a syntax
 // error when it receives it.
 constexpr int LEX_BAD_CHAR = 257;
-
-// Opcodes carried by assignment and order tokens.
-constexpr int OP_LE = 50;
-constexpr int OP_GE = 52;
-constexpr int OP_GT = 53;
-constexpr int OP_ADD_EQ = 85;
-constexpr int OP_SUB_EQ = 86;
-constexpr int OP_AND_EQ = 87;
-constexpr int OP_OR_EQ = 88;
-constexpr int OP_XOR_EQ = 89;
-constexpr int OP_LSH_EQ = 90;
-constexpr int OP_RSH_EQ = 91;
-constexpr int OP_MULT_EQ = 92;
-constexpr int OP_DIV_EQ = 93;
-constexpr int OP_MOD_EQ = 94;
-constexpr int OP_ASSIGN = 95;
 
 constexpr int MAX_STRING_LEN = 1023;   // bytes of one string constant after escapes
 constexpr int PASTE_MAX = 1024;        // joined text of one token paste
@@ -740,7 +724,7 @@ void start_new_file(int fd) {
     current_line_base = 0;
     current_line_saved = 0;
     pragmas = DEFAULT_PRAGMAS;
-    const char* global = config_str[13];
+    const char* global = config_str[CFG_GLOBAL_INCLUDE_FILE];
     if (global && *global) handle_include(global, true);
 }
 
@@ -753,3 +737,5 @@ void end_new_file() {
     lex_close_source(nullptr);
     lex_chained_bytes = 0;
 }
+
+int current_absolute_line() { return current_line_base + current_line; }

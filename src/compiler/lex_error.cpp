@@ -5,11 +5,24 @@
 
 #include "compiler/lex.h"
 #include "compiler/lex_input.h"
+#include "compiler/compile_glue.h"
+#include "compiler/compiler.h"
 #include "compiler/lex_pending.h"
 
 void yywarn(const char* msg) {
     if (!(pragmas & PRAGMA_WARNINGS)) return;
     smart_log(current_file ? current_file : "", current_line, msg, 1);
+}
+
+// Counts the error and reports it; from the seventh error of a file on
+// nothing is reported and the token stream ends.
+void yyerror(const char* msg) {
+    if (num_parse_error > 5) {
+        lex_fatal = true;
+        return;
+    }
+    smart_log(current_file ? current_file : "", current_line, msg, 0);
+    num_parse_error++;
 }
 
 void lexerror(const char* msg) {

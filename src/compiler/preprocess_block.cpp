@@ -9,7 +9,7 @@
 
 #include "compiler/lex.h"
 #include "compiler/lex_input.h"
-#include "compiler/lex_pending.h"
+#include "compiler/scratchpad.h"
 #include "compiler/preprocess_internal.h"
 
 constexpr size_t BLOCK_MAX = 2 * 4096;   // collected text of one block

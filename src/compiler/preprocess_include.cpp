@@ -15,7 +15,9 @@
 
 #include "compiler/lex.h"
 #include "compiler/lex_input.h"
-#include "compiler/lex_pending.h"
+#include "compiler/compile_file.h"
+#include "compiler/compile_glue.h"
+#include "compiler/icode.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
 
@@ -179,7 +181,7 @@ void handle_include(const char* arg, bool global) {
     current_line = 1;
     current_line_saved = 0;
     current_file = copy_cstring(path);
-    current_file_id = add_program_file(current_file, 0);
+    current_file_id = add_program_file(current_file, false);
 }
 
 bool end_include() {

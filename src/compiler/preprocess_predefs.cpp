@@ -5,13 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/lex_pending.h"
 #include "compiler/preprocess.h"
 #include "driver/fatal.h"
-
-#ifndef LPC_CONFIG_DIR
-#define LPC_CONFIG_DIR "etc"
-#endif
+#include "driver/rc.h"
+#include "driver/startup.h"
+#include "driver/version.h"
 
 extern bool defining_predefines;
 
@@ -31,7 +29,7 @@ const option_def option_defs[] = {
     {"__CALLOUT_HANDLES__", ""},
     {"__SAVE_EXTENSION__", "\".o\""},
     {"__DEFAULT_PRAGMAS__", "PRAGMA_STRICT_TYPES + PRAGMA_ERROR_CONTEXT"},
-    {"__CONFIG_FILE_DIR__", "\"" LPC_CONFIG_DIR "\""},
+    {"__CONFIG_FILE_DIR__", "\"" CONFIG_FILE_DIR "\""},
     {"__HEARTBEAT_INTERVAL__", "2000000"},
     {"__SYSMALLOC__", ""},
     {"__RESTRICTED_ED__", ""},
@@ -105,18 +103,19 @@ void add_flag_define(const char* flag) {
 void add_predefines() {
     defining_predefines = true;
     add_define("TARVO", -1, "");
-    add_define("__VERSION__", -1, "\"Kestrin v3.1-kr4.002w\"");
+    char version[128];
+    add_define("__VERSION__", -1, quoted(get_version(version, sizeof version)).c_str());
     char port[16];
-    std::snprintf(port, sizeof port, "%d", config_first_port());
+    std::snprintf(port, sizeof port, "%d", external_port[0].port);
     add_define("__PORT__", -1, port);
     for (const option_def& o : option_defs) add_define(o.name, -1, o.body);
     add_define("__ARCH__", -1, "\"Microsoft Windows NT\"");
     add_define("__COMPILER__", -1, "\"gcc\"");
     add_define("__OPTIMIZATION__", -1, "\"-O2 -fstrength-reduce\"");
-    add_define("MUD_NAME", -1, quoted(config_str[0]).c_str());
+    add_define("MUD_NAME", -1, quoted(config_str[CFG_MUD_NAME]).c_str());
     add_define("HAS_ED", -1, "");
     add_define("HAS_PRINTF", -1, "");
-    for (const lpc_predef_s* d = lpc_predefs; d; d = d->next) add_flag_define(d->flag);
+    for (const lpc_predef* d = lpc_predefs; d; d = d->next) add_flag_define(d->flag);
     add_define("SIZEOFINT", -1, "4");
     add_define("MAX_INT", -1, "2147483647");
     defining_predefines = false;

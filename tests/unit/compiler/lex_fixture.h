@@ -15,7 +15,10 @@
 
 #include "compiler/ident.h"
 #include "compiler/lex.h"
-#include "compiler/lex_pending.h"
+#include "compiler/compile_glue.h"
+#include "compiler/compiler.h"
+#include "compiler/scratchpad.h"
+#include "driver/rc.h"
 #include "compiler/preprocess.h"
 
 // Renders one token and its semantic value.
@@ -69,9 +72,12 @@ class LexTest : public ::testing::Test {
 protected:
     std::filesystem::path old_cwd;
     std::filesystem::path root;
+    char* saved_global_include = nullptr;
 
     void SetUp() override {
         init_identifiers();
+        saved_global_include = config_str[CFG_GLOBAL_INCLUDE_FILE];
+        config_str[CFG_GLOBAL_INCLUDE_FILE] = nullptr;
         old_cwd = std::filesystem::current_path();
         char tmpl[] = "/tmp/lexer_test_XXXXXX";
         root = mkdtemp(tmpl);
@@ -82,7 +88,7 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(old_cwd);
         std::filesystem::remove_all(root);
-        config_str[13] = nullptr;
+        config_str[CFG_GLOBAL_INCLUDE_FILE] = saved_global_include;
         free_inc_list();
         scratch_destroy();
         free_unused_identifiers();
