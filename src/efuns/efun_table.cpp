@@ -234,3 +234,12 @@ int efun_base_row(int code) {
         if (predefs[r].code == code && !(predefs[r].flags & EFUN_ROW_ALIAS)) return r;
     return -1;
 }
+
+const uint16_t* efun_arg_list(int row, int arg) {
+    const uint16_t* p = efun_arg_types + predefs[row].arg_index;
+    for (int a = 0; a < arg; a++) {
+        while (*p) p++;
+        p++;
+    }
+    return p;
+}

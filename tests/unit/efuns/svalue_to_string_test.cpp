@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "values/stralloc.h"
 #include "values/svalue.h"
 #include "vm/error.h"
+#include "vm/function.h"
+#include "world/object.h"
 
 namespace {
 
@@ -223,4 +226,43 @@ TEST_F(ProgValuePrinter, CheckEfunArgsUsesTheMasks) {
     svalue many[4] = {cstring("f"), cstring("g"), number(1), real(1.0f)};
     EXPECT_EQ(caught_error([&] { check_efun_args(&many[3], 4, EFUN_sort_array); }),
               "*Bad argument 1 to sort_array()\nExpected: array Got: \"f\".\n");
+}
+
+TEST_F(ProgValuePrinter, FunctionPointersAndObjects) {
+    funp f{};
+    f.ref = 1;
+    svalue fv{};
+    fv.type = T_FUNCTION;
+    fv.u.fp = &f;
+    f.kind = FP_EFUN;
+    f.f.efun.code = EFUN_explode;
+    EXPECT_EQ(print(&fv), "(: explode :)");
+    // Bound arguments follow the name.
+    array* args = allocate_array(2);
+    args->item[0] = number(1);
+    svalue s = cstring("x");
+    assign_svalue(&args->item[1], &s);
+    f.args = args;
+    EXPECT_EQ(print(&fv), "(: explode, 1, \"x\" :)");
+    f.args = nullptr;
+    free_array(args);
+    f.kind = FP_FUNCTIONAL | FP_NOT_BINDABLE;
+    f.f.functional.num_args = 2;
+    EXPECT_EQ(print(&fv), "(: <code>($1, $2) :)");
+    f.f.functional.num_args = 0;
+    EXPECT_EQ(print(&fv), "(: <code>() :)");
+    // A pointer to a local function whose object is gone.
+    f.kind = FP_LOCAL;
+    f.owner = nullptr;
+    EXPECT_EQ(print(&fv), "(: 0 :)");
+
+    object* ob = get_empty_object(1);
+    ob->name = strdup("obj/thing");
+    svalue ov{};
+    ov.type = T_OBJECT;
+    ov.u.ob = ob;
+    EXPECT_EQ(print(&ov), "/obj/thing");   // no master: no object_name apply
+    ob->flags |= O_DESTRUCTED;
+    EXPECT_EQ(print(&ov), "0");
+    free_object(ob, "test");
 }
