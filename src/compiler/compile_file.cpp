@@ -31,6 +31,7 @@
 #include "world/object.h"
 
 mem_area mem_block[NUMAREAS];
+void (*compile_test_hook)() = nullptr;
 char* inherit_file = nullptr;
 bool global_variable_declared = false;
 uint16_t* comp_def_index_map = nullptr;
@@ -903,6 +904,8 @@ program* compile_file(int fd, const char* path) {
         copy_structures(sp);
 
     glue_start_new_file(fd);
+    if (compile_test_hook)
+        compile_test_hook();
     yyparse();
 
     program* prog = nullptr;

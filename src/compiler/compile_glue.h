@@ -49,3 +49,7 @@ extern char* current_file;
 // Lines read since the last line segment was recorded (for the lexer's
 // include bookkeeping).
 int lines_since_last_segment();
+
+// Called when the input is open, just before the parse; null in the
+// driver.  Tests use it to raise an LPC error in the middle of a compilation.
+extern void (*compile_test_hook)();

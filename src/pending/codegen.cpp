@@ -23,7 +23,7 @@ PENDING bool glue_pragma_save_binary() { return false; }
 PENDING bool glue_pragma_save_types() { return false; }
 PENDING object* glue_find_loaded_object(const char*) { return nullptr; }
 PENDING program* glue_simul_efun_program() { return nullptr; }
-PENDING void glue_start_new_file(int) { error("the lexer is not built yet"); }
+PENDING void glue_start_new_file(int) {}
 PENDING void glue_end_new_file() {}
 PENDING void glue_free_unused_identifiers() {}
 PENDING int glue_define_global_init() { return -1; }
