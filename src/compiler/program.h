@@ -235,7 +235,8 @@ void deallocate_program(program* prog);
 // The function entry that function index `index` of `prog` resolves to,
 // following aliases and inherited indexes.  When `defining_prog` is given it
 // receives the program that holds the entry, and `index_offset` the offset
-// of that program's index space within `prog`'s.
+// of that program's index space within `prog`'s.  Returns null for an index
+// outside the index space or one that leads nowhere (a damaged record).
 const function_entry* find_func_entry(const program* prog, unsigned index,
                                       const program** defining_prog = nullptr,
                                       unsigned* index_offset = nullptr);

@@ -156,6 +156,8 @@ TEST_F(ProgRecord, FunctionIndexSpaceAcrossInheritance) {
         EXPECT_EQ(offset, c.offset);
     }
     EXPECT_STREQ(find_func_entry(D, 1)->name, "c");
+    EXPECT_EQ(find_func_entry(D, 6), nullptr);   // past the index space
+    EXPECT_EQ(find_func_entry(B, 3), nullptr);
     EXPECT_STREQ(find_func_entry(D, 5)->name, "d");
     EXPECT_EQ(resolve_alias_index(D, 1), 4u);
     EXPECT_EQ(resolve_alias_index(D, 2), 2u);
