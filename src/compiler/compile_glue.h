@@ -24,8 +24,12 @@ bool glue_pragma_optimize();
 bool glue_pragma_save_binary();
 bool glue_pragma_save_types();
 
-// The loaded object of a name (no leading "/", no ".c"), without loading.
+// The loaded object of a name (no leading "/", no ".c"), without loading:
+// through find_loaded_object_hook when it is set (a test harness keeping
+// its own objects), else the object table's find_object2.
 object* glue_find_loaded_object(const char* name);
+extern object* (*find_loaded_object_hook)(const char* name);
+object* find_object2(const char* name);
 // The simul_efun object's program, when that object exists and has a name.
 program* glue_simul_efun_program();
 

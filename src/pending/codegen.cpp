@@ -21,7 +21,7 @@ PENDING bool glue_pragma_warnings() { return false; }
 PENDING bool glue_pragma_optimize() { return false; }
 PENDING bool glue_pragma_save_binary() { return false; }
 PENDING bool glue_pragma_save_types() { return false; }
-PENDING object* glue_find_loaded_object(const char*) { return nullptr; }
+PENDING object* find_object2(const char*) { return nullptr; }
 PENDING program* glue_simul_efun_program() { return nullptr; }
 PENDING void glue_start_new_file(int) {}
 PENDING void glue_end_new_file() {}
@@ -35,3 +35,7 @@ PENDING tree_node* comp_trees[2] = {nullptr, nullptr};
 PENDING int global_modifiers = 0;
 PENDING void init_compiler_state() {}
 PENDING void clean_compiler_state() {}
+
+// Calls the LPC test runner needs from the interpreter.
+struct object;
+PENDING void call___INIT(object*) { error("call___INIT is not built yet"); }
