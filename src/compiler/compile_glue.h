@@ -50,9 +50,6 @@ void glue_save_binary(program* prog, const char* includes, size_t includes_len, 
 extern int current_file_id;
 // The file being compiled (a shared string), or null.
 extern char* current_file;
-// Lines read since the last line segment was recorded (for the lexer's
-// include bookkeeping).
-int lines_since_last_segment();
 
 // Called when the input is open, just before the parse; null in the
 // driver.  Tests use it to raise an LPC error in the middle of a compilation.
