@@ -565,7 +565,7 @@ static void generate_switch(tree_node* node) {
             if (strings && c->kind == NODE_CASE_STRING)
                 ins_switch_string_key(c->r.number);
             else if (strings)
-                ins_switch_number_key(0);
+                ins_switch_number_key(SWITCH_KEY_ZERO);   // the label 0
             else
                 ins_switch_number_key(c->r.number);
             // A range's lower-bound entry carries the marker 1 (no real

@@ -233,12 +233,15 @@ void deallocate_program(program* prog);
 // Lookups.
 
 // The function entry that function index `index` of `prog` resolves to,
-// following aliases and inherited indexes.  When `defining_prog` is given it
-// receives the program that holds the entry, and `index_offset` the offset
-// of that program's index space within `prog`'s.
+// following aliases and inherited indexes.  When given, `defining_prog`
+// receives the program that holds the entry, `index_offset` where that
+// program's function indexes start in `prog`'s index space and
+// `variable_offset` where its globals start among `prog`'s.  Returns null for an index
+// outside the index space or one that leads nowhere (a damaged record).
 const function_entry* find_func_entry(const program* prog, unsigned index,
                                       const program** defining_prog = nullptr,
-                                      unsigned* index_offset = nullptr);
+                                      unsigned* index_offset = nullptr,
+                                      unsigned* variable_offset = nullptr);
 
 // Resolves an alias index to the index it stands for; others unchanged.
 inline unsigned resolve_alias_index(const program* prog, unsigned index) {

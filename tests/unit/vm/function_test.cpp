@@ -182,3 +182,26 @@ TEST(OpsFunctionArgs, MergeArgListsInsertsInFrontAndTestsRoom) {
     too_deep_error = 0;
     pop_stack();
 }
+
+TEST_F(OpsFunctionPointer, EvaluateOfAPlainValueIsTheValue) {
+    EXPECT_EQ(run_op({str("v"), num(1), num(2)}, [] { st_num_arg = 3; f__evaluate(); }), "\"v\"");
+    ob->flags |= O_DESTRUCTED;   // the current object is gone: undefined
+    EXPECT_EQ(run_op({[this] { push_refed_funp(make_efun_funp(EFUN_sizeof, &const0)); }, num(1)},
+                     [] { st_num_arg = 2; f__evaluate(); }),
+              "0u");
+    ob->flags &= (uint16_t)~O_DESTRUCTED;
+}
+
+TEST_F(OpsFunctionPointer, BindEfunReplacesThePointerOnTheStack) {
+    object* other = get_empty_object(0);
+    other->name = strdup("obj/other");
+    push_refed_funp(make_efun_funp(EFUN_sizeof, &const0));
+    push_object(other);
+    f_bind();
+    ASSERT_EQ(sp->type, T_FUNCTION);
+    EXPECT_EQ(sp->u.fp->owner, other);
+    EXPECT_EQ(sp->u.fp->ref, 1u);
+    pop_stack();
+    other->flags |= O_DESTRUCTED;
+    free_object(other, "test");
+}
