@@ -51,6 +51,10 @@ struct mem_area {
 // The areas of the running compilation (all empty outside of one).
 extern mem_area mem_block[NUMAREAS];
 
+// Allocates every area empty with 4096 bytes of room; frees them all.
+void init_areas();
+void free_areas();
+
 // Appends `size` bytes and returns where they start.  The contents may move
 // when the area grows: never keep a pointer into an area across another
 // append to it.
@@ -101,6 +105,8 @@ int new_function_def();
 int store_prog_string(const char* text);
 // Takes one use away; at zero the string leaves the table.
 void free_prog_string(int index);
+// Empties the hash of the string table (a new compilation).
+void reset_prog_strings();
 // The shared string at an index of the table under construction.
 char* prog_string(int index);
 
@@ -128,10 +134,6 @@ bool compilation_in_progress();
 // (malloc'ed; the loader frees it), or nullptr.
 extern char* inherit_file;
 
-// Both statement trees of the compilation: [0] the function definitions,
-// [1] the global initialisers.  Set by the grammar.
-extern tree_node* comp_trees[2];
-
 // Set once a global variable has been declared in this file (an inherit
 // after it is an error).
 extern bool global_variable_declared;
@@ -153,6 +155,7 @@ extern int comp_last_inherited;
 bool inherit_program(const char* file_name, int modifiers);
 
 // Defines a global variable (inherited or own) and returns its number.
+// `name` must be a shared string.
 int define_variable(const char* name, uint16_t type);
 // Defines a global declared in this file: as define_variable, and records it
 // in the areas of own globals.

@@ -45,3 +45,22 @@ void end_pushes();
 
 // Line records: writes the records for the code since the last switch.
 void switch_to_line(int line);
+
+// ---------------------------------------------------------------------------
+// Links between the generator and the rest of the compilation (defined in
+// compile_file.cpp).
+
+// Stores the start address of the own function that function_def `def` names.
+void set_function_address(int def, int address);
+// Closes the current line segment (the lines read since the last one).
+void close_line_segment();
+// Maximum argument count of an efun code in the instruction table (-1: any).
+int efun_max_args(int code);
+// Efun code of an efun table row (the identifier table stores rows).
+int efun_code_of_row(int row);
+// State of the pragmas that the generator reads at the end of the file.
+bool pragma_optimize();
+bool pragma_save_binary();
+// Appends the key of a sorted switch table entry.
+void ins_switch_number_key(int32_t value);
+void ins_switch_string_key(int string_index);

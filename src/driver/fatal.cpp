@@ -12,13 +12,10 @@
 
 #include "os/signals.h"
 #include "pending/driver.h"
+#include "values/stack.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
 #include "world/object.h"
-#if __has_include("values/stack.h")
-#include "values/stack.h"
-#define HAVE_VALUE_STACK 1
-#endif
 
 int in_fatal = 0;
 
@@ -33,14 +30,13 @@ static void report_fatal_error() {
     if (current_file)
         debug_message("(occured during compilation of %s at line %d)\n", current_file, current_line);
     if (current_object)
-        debug_message("(current object was /%s)\n", current_object->name);
+        debug_message("(current object was /%s)\n", current_object->name ? current_object->name : "");
     dump_trace(1);
 }
 
 // The master's crash apply with the message, the command giver and the
 // current object; an error inside it is caught and ignored.
 static void call_master_crash() {
-#ifdef HAVE_VALUE_STACK
     if (!master_ob)
         return;
     copy_and_push_string(fatal_message);
@@ -53,7 +49,6 @@ static void call_master_crash() {
     else
         push_number(0);
     safe_apply_master_ob(APPLY_CRASH, 3);
-#endif
 }
 
 void fatal(const char* fmt, ...) {

@@ -5,12 +5,9 @@
 
 #include "driver/debug_log.h"
 #include "pending/driver.h"
-#include "vm/interpret.h"
-#include "values/svalue.h"
-#if __has_include("values/stack.h")
 #include "values/stack.h"
-#define HAVE_VALUE_STACK 1
-#endif
+#include "values/svalue.h"
+#include "vm/interpret.h"
 
 int slow_shut_down_to_do = 0;
 int Tarvo_is_being_shut_down = 0;
@@ -30,14 +27,10 @@ void shutdownTarvo(int exit_code) {
 void slow_shut_down(int minutes) {
     if (!master_ob)
         return;
-#ifdef HAVE_VALUE_STACK
     push_number(minutes);
     svalue* answer = apply_master_ob(APPLY_SLOW_SHUTDOWN, 1);
     if (answer && !(answer->type == T_NUMBER && answer->u.number == 0))
         return;   // the mudlib shuts down itself
-#else
-    (void)minutes;
-#endif
     object* saved_object = current_object;
     object* saved_giver = command_giver;
     current_object = nullptr;

@@ -25,12 +25,10 @@
 #include "os/clock.h"
 #include "os/dir.h"
 #include "pending/driver.h"
+#include "values/stack.h"
+#include "values/stralloc.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#if __has_include("values/stack.h")
-#include "values/stack.h"
-#define HAVE_VALUE_STACK 1
-#endif
 
 int boot_time = 0;
 int current_time = 0;
@@ -62,8 +60,7 @@ static void enter_mudlib_directory(const char* dir) {
     }
 }
 
-// Flag pass 1: -D, -N and -m.  Returns true when -m changed directory.
-static bool first_flag_pass(int argc, char** argv) {
+bool first_flag_pass(int argc, char** argv) {
     bool moved = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
@@ -102,12 +99,8 @@ static void call_master_flag(const char* text) {
     error_context econ;
     bool saved = save_context(&econ);
     try {
-#ifdef HAVE_VALUE_STACK
         push_constant_string(text);
         apply_master_ob(APPLY_FLAG, 1);
-#else
-        error("the value stack is not built yet\n");
-#endif
     } catch (const lpc_unwind&) {
         if (saved)
             restore_context(&econ);
@@ -122,9 +115,7 @@ static void call_master_flag(const char* text) {
     }
 }
 
-// Flag pass 2: -c, -d, -e, -f, -p and -t; -D, -N, -m and -y were read in
-// the first pass or mean nothing.
-static void second_flag_pass(int argc, char** argv) {
+void second_flag_pass(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (arg[0] != '-')

@@ -34,6 +34,18 @@ extern double consts[5];
 // leaves its start directory.
 extern char* driver_executable_path;
 
+// Flag pass 1: -D (added to lpc_predefs; "Illegal flag syntax: %s\n" and
+// exit -1 without text), -N, and -m (enters the directory at once: "Bad
+// mudlib directory: %s\n" and exit -1 when it cannot).  Returns true when
+// -m changed directory.
+bool first_flag_pass(int argc, char** argv);
+
+// Flag pass 2: -c, -d, -e, -f (the master's flag apply; an error in it or a
+// shutdown it asks for ends the process), -p (port of the first external
+// port slot) and -t; -D, -N, -m and -y are passed over.  Any other flag:
+// "Unknown flag: %s\n" to the debug log and exit -1.
+void second_flag_pass(int argc, char** argv);
+
 // Runs the whole start-up and enters the backend; returns only through
 // exit.  argv is the process's argument vector.
 int driver_main(int argc, char** argv);

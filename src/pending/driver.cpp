@@ -11,11 +11,6 @@
 
 #define PENDING __attribute__((weak))
 
-PENDING void init_strings(int) {}
-PENDING char* make_shared_string(const char*) {
-    error("make_shared_string is not built yet\n");
-}
-
 PENDING void init_otable() {}
 PENDING object* master_ob = nullptr;
 PENDING object* command_giver = nullptr;
@@ -34,6 +29,8 @@ PENDING void backend() {
     error("the backend is not built yet\n");
 }
 PENDING void shout_string(const char*) {}
+PENDING object* obj_list = nullptr;
+PENDING void reclaim_call_outs() {}
 
 PENDING void init_identifiers() {}
 PENDING void init_locals() {}

@@ -9,10 +9,6 @@
 struct object;
 struct svalue;
 
-// Shared string table.
-void init_strings(int size);
-char* make_shared_string(const char* text);
-
 // Object name table, the master and simul_efun objects, the backend.
 void init_otable();
 extern object* master_ob;
@@ -24,6 +20,8 @@ svalue* safe_apply_master_ob(int fun, int num_arg);
 void preload_objects(int eflag);
 void backend();
 void shout_string(const char* text);
+extern object* obj_list;
+void reclaim_call_outs();
 
 // Indexes of the master applies the driver itself calls.
 constexpr int APPLY_CRASH = 3;

@@ -1,72 +1,73 @@
-// pending/ops.cpp - weak stand-ins for operator and function-pointer routines
-// that are not built yet; the real definitions replace them at link time.
+// pending/ops.cpp - weak stand-ins for routines of other parts of the driver
+// that the operators and function pointers call; the real definitions
+// replace them at link time.
+#include "values/svalue.h"
 #include "vm/eoperators.h"
-#include "vm/function.h"
 #include "vm/error.h"
+#include "vm/sscanf.h"
+
+struct object;
 
 #define PENDING __attribute__((weak))
 
-PENDING void f_add() { error("f_add is not built yet\n"); }
-PENDING void f_subtract() { error("f_subtract is not built yet\n"); }
-PENDING void f_multiply() { error("f_multiply is not built yet\n"); }
-PENDING void f_divide() { error("f_divide is not built yet\n"); }
-PENDING void f_mod() { error("f_mod is not built yet\n"); }
-PENDING void f_and() { error("f_and is not built yet\n"); }
-PENDING void f_or() { error("f_or is not built yet\n"); }
-PENDING void f_xor() { error("f_xor is not built yet\n"); }
-PENDING void f_lsh() { error("f_lsh is not built yet\n"); }
-PENDING void f_rsh() { error("f_rsh is not built yet\n"); }
-PENDING void f_not() { error("f_not is not built yet\n"); }
-PENDING void f_negate() { error("f_negate is not built yet\n"); }
-PENDING void f_compl() { error("f_compl is not built yet\n"); }
-PENDING void f_eq() { error("f_eq is not built yet\n"); }
-PENDING void f_ne() { error("f_ne is not built yet\n"); }
-PENDING void f_lt() { error("f_lt is not built yet\n"); }
-PENDING void f_le() { error("f_le is not built yet\n"); }
-PENDING void f_gt() { error("f_gt is not built yet\n"); }
-PENDING void f_ge() { error("f_ge is not built yet\n"); }
-PENDING bool lpc_equal(const svalue*, const svalue*) { error("lpc_equal is not built yet\n"); }
-PENDING bool lpc_less(const svalue*, const svalue*, int) { error("lpc_less is not built yet\n"); }
-PENDING bool lpc_less_equal(const svalue*, const svalue*, int) { error("lpc_less_equal is not built yet\n"); }
-PENDING void f_inc() { error("f_inc is not built yet\n"); }
-PENDING void f_dec() { error("f_dec is not built yet\n"); }
-PENDING void f_pre_inc() { error("f_pre_inc is not built yet\n"); }
-PENDING void f_post_inc() { error("f_post_inc is not built yet\n"); }
-PENDING void f_pre_dec() { error("f_pre_dec is not built yet\n"); }
-PENDING void f_post_dec() { error("f_post_dec is not built yet\n"); }
-PENDING void f_index() { error("f_index is not built yet\n"); }
-PENDING void f_rindex() { error("f_rindex is not built yet\n"); }
-PENDING void push_indexed_lvalue(bool) { error("push_indexed_lvalue is not built yet\n"); }
-PENDING void f_member(int) { error("f_member is not built yet\n"); }
-PENDING void f_member_lvalue(int) { error("f_member_lvalue is not built yet\n"); }
-PENDING void f_range(int) { error("f_range is not built yet\n"); }
-PENDING void f_extract_range(bool) { error("f_extract_range is not built yet\n"); }
-PENDING void push_lvalue_range(int) { error("push_lvalue_range is not built yet\n"); }
-PENDING void assign_lvalue_range(svalue*) { error("assign_lvalue_range is not built yet\n"); }
-PENDING void copy_lvalue_range(svalue*) { error("copy_lvalue_range is not built yet\n"); }
-PENDING void f_assign() { error("f_assign is not built yet\n"); }
-PENDING void f_void_assign() { error("f_void_assign is not built yet\n"); }
-PENDING void f_void_assign_local(svalue*) { error("f_void_assign_local is not built yet\n"); }
-PENDING void f_add_eq(bool) { error("f_add_eq is not built yet\n"); }
-PENDING void f_sub_eq() { error("f_sub_eq is not built yet\n"); }
-PENDING void f_mult_eq() { error("f_mult_eq is not built yet\n"); }
-PENDING void f_div_eq() { error("f_div_eq is not built yet\n"); }
-PENDING void f_mod_eq() { error("f_mod_eq is not built yet\n"); }
-PENDING void f_and_eq() { error("f_and_eq is not built yet\n"); }
-PENDING void f_or_eq() { error("f_or_eq is not built yet\n"); }
-PENDING void f_xor_eq() { error("f_xor_eq is not built yet\n"); }
-PENDING void f_lsh_eq() { error("f_lsh_eq is not built yet\n"); }
-PENDING void f_rsh_eq() { error("f_rsh_eq is not built yet\n"); }
-PENDING void f_sscanf(int) { error("f_sscanf is not built yet\n"); }
-PENDING int inter_sscanf(const svalue*, const svalue*, svalue*, int) { error("inter_sscanf is not built yet\n"); }
-PENDING void f_parse_command(int) { error("f_parse_command is not built yet\n"); }
-PENDING funp* make_efun_funp(int, const svalue*) { error("make_efun_funp is not built yet\n"); }
-PENDING funp* make_simul_funp(int, const svalue*) { error("make_simul_funp is not built yet\n"); }
-PENDING funp* make_lfun_funp(int, const svalue*) { error("make_lfun_funp is not built yet\n"); }
-PENDING funp* make_functional_funp(int, int, int, const svalue*, int) { error("make_functional_funp is not built yet\n"); }
-PENDING svalue* call_function_pointer(funp*, int) { error("call_function_pointer is not built yet\n"); }
-PENDING svalue* safe_call_function_pointer(funp*, int) { error("safe_call_function_pointer is not built yet\n"); }
-PENDING int merge_arg_lists(int, array*, int) { error("merge_arg_lists is not built yet\n"); }
-PENDING void free_funp(funp*) { error("free_funp is not built yet\n"); }
-PENDING void dealloc_funp(funp*) { error("dealloc_funp is not built yet\n"); }
-PENDING funp* bind_funp(funp*, object*) { error("bind_funp is not built yet\n"); }
+// The regular-expression engine behind sscanf's "%(" conversions.
+PENDING bool sscanf_regexp_match(const char*, const char*, bool, const char**, const char**) {
+    error("regular expressions in sscanf are not built yet\n");
+}
+
+// The pattern matcher of parse_command.
+PENDING int parse(svalue*, svalue*, svalue*, svalue*, int) {
+    error("parse_command is not built yet\n");
+}
+
+// The master object and pending program replacements (world code).
+PENDING object* master_ob = nullptr;
+PENDING bool replace_program_pending(object*) { return false; }
+
+// ---------------------------------------------------------------------------
+// The interpreter's registers and call machinery, until they are on main.
+#include <cstdint>
+
+#include "values/stack.h"
+#include "vm/apply.h"
+#include "vm/frame.h"
+#include "vm/interpret.h"
+
+PENDING uint8_t* pc = nullptr;
+PENDING svalue* fp = nullptr;
+PENDING object* current_object = nullptr;
+PENDING program* current_prog = nullptr;
+PENDING int function_index_offset = 0;
+PENDING int variable_index_offset = 0;
+PENDING object* previous_ob = nullptr;
+PENDING int caller_type = 0;
+PENDING int num_varargs = 0;
+PENDING int st_num_arg = 0;
+PENDING svalue apply_ret_value = {T_NUMBER, 0, {.number = 0}};
+PENDING control_frame control_stack[CONTROL_STACK_ALLOC];
+PENDING control_frame* csp = control_stack - 1;
+
+PENDING void push_control_stack(int) { error("push_control_stack is not built yet\n"); }
+PENDING void setup_fake_frame(funp*) { error("setup_fake_frame is not built yet\n"); }
+PENDING void remove_fake_frame() {}
+PENDING function_entry* setup_new_frame(int) { error("setup_new_frame is not built yet\n"); }
+PENDING void setup_variables(int, int, int) { error("setup_variables is not built yet\n"); }
+PENDING void eval_instruction(uint8_t*) { error("eval_instruction is not built yet\n"); }
+PENDING void call_simul_efun(int, int) { error("call_simul_efun is not built yet\n"); }
+PENDING svalue* apply(const char*, object*, int, int) { error("apply is not built yet\n"); }
+
+// Error contexts without frames: enough for code that runs no LPC.
+PENDING bool save_context(error_context* econ) {
+    econ->saved_csp = csp;
+    econ->saved_sp = sp;
+    econ->saved_command_giver_level = 0;
+    econ->previous_context = current_error_context;
+    current_error_context = econ;
+    return true;
+}
+PENDING void pop_context(error_context* econ) { current_error_context = econ->previous_context; }
+PENDING void restore_context(error_context* econ) {
+    while (sp > econ->saved_sp)
+        pop_stack();
+    current_error_context = econ;
+}

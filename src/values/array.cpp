@@ -12,6 +12,7 @@
 
 #include "driver/fatal.h"
 #include "driver/limits.h"
+#include "driver/xalloc.h"
 #include "values/external_records.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
@@ -27,9 +28,7 @@ static inline array* null_array_ref() {
 }
 
 array* int_allocate_empty_array(int n) {
-    array* a = (array*)malloc(array_block_size(n));
-    if (a == nullptr)
-        fatal("Out of memory.\n");
+    array* a = (array*)xalloc(array_block_size(n));
     a->ref = 1;
     a->size = (uint16_t)n;
     a->pad = 0;
@@ -144,12 +143,7 @@ array* fix_array(array* raw, int n) {
 }
 
 // A scratch block with room for the header and n elements, for fix_array.
-static array* scratch_array(int n) {
-    array* a = (array*)malloc(array_block_size(n));
-    if (a == nullptr)
-        fatal("Out of memory.\n");
-    return a;
-}
+static array* scratch_array(int n) { return (array*)xalloc(array_block_size(n)); }
 
 array* copy_array(array* a) {
     if (a->size == 0)
@@ -272,9 +266,7 @@ svalue* alist_sort(array* a) {
     if (a->ref < 2) {
         heap = a->item;
     } else {
-        heap = (svalue*)malloc((size_t)n * sizeof(svalue));
-        if (heap == nullptr)
-            fatal("Out of memory.\n");
+        heap = (svalue*)xalloc((size_t)n * sizeof(svalue));
         copy_some_svalues(heap, a->item, n);
     }
     // Build: each element is sifted up while its parent is greater.
@@ -291,9 +283,7 @@ svalue* alist_sort(array* a) {
         }
         heap[j] = x;
     }
-    svalue* out = (svalue*)malloc((size_t)n * sizeof(svalue));
-    if (out == nullptr)
-        fatal("Out of memory.\n");
+    svalue* out = (svalue*)xalloc((size_t)n * sizeof(svalue));
     // Take the root each time; the hole sinks along the smaller child (the
     // left one on a tie) down to a leaf, which is marked empty.
     for (int k = 0; k < n; ++k) {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
 #include "driver/limits.h"
+#include "driver/xalloc.h"
 #include "values/stralloc.h"
 #include "vm/error.h"
 
@@ -22,9 +22,9 @@ buffer* allocate_buffer(int n) {
         error("Illegal buffer size.\n");
     if (n == 0)
         return null_buffer();
-    buffer* b = (buffer*)calloc(1, sizeof(buffer) + (size_t)n + 3);
-    if (b == nullptr)
-        fatal("Out of memory.\n");
+    size_t bytes = sizeof(buffer) + (size_t)n + 3;
+    buffer* b = (buffer*)xalloc(bytes);
+    memset((void*)b, 0, bytes);
     b->ref = 1;
     b->size = (uint32_t)n;
     return b;

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "driver/fatal.h"
+#include "driver/xalloc.h"
 #include "values/stack.h"
 
 #include <cstring>
@@ -19,9 +19,7 @@ static int class_def_member_count(const class_def* cd) {
 
 class_value* allocate_empty_class_by_size(int n) {
     size_t room = (size_t)(n > 0 ? n : 1);
-    class_value* c = (class_value*)malloc(sizeof(class_value) + room * sizeof(svalue));
-    if (c == nullptr)
-        fatal("Out of memory.\n");
+    class_value* c = (class_value*)xalloc(sizeof(class_value) + room * sizeof(svalue));
     c->ref = 1;
     c->size = (uint16_t)n;
     c->pad = 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "driver/limits.h"
+#include "driver/xalloc.h"
 #include "values/array.h"
 #include "values/external_records.h"
 #include "values/stralloc.h"
@@ -36,9 +37,7 @@ static const char size_exceeded_text[] = "Mapping exceeded maximum allowed size 
 
 mapping_node* new_map_node() {
     if (free_nodes == nullptr) {
-        mapping_node_block* b = (mapping_node_block*)malloc(sizeof(mapping_node_block));
-        if (b == nullptr)
-            error("Out of memory\n");
+        mapping_node_block* b = (mapping_node_block*)xalloc(sizeof(mapping_node_block));
         b->next = mapping_node_blocks;
         mapping_node_blocks = b;
         for (int i = MAP_NODE_BLOCK - 1; i >= 1; --i) {
@@ -525,7 +524,7 @@ void add_mapping_object(mapping* m, const char* key, object* value) {
         *slot = const0u;
         return;
     }
-    add_object_ref(value);
+    add_ref(value, "add_mapping_object");
     free_svalue(slot);
     *slot = {T_OBJECT, 0, {.ob = value}};
 }

@@ -6,8 +6,9 @@
 #include "values/external_records.h"
 #include "vm/error.h"
 
-svalue start_of_stack[EVALUATOR_STACK_SIZE + EVALUATOR_STACK_HEADROOM];
-svalue* sp = start_of_stack - 1;
+static svalue value_stack[1 + EVALUATOR_STACK_SIZE + EVALUATOR_STACK_HEADROOM];
+svalue* const start_of_stack = value_stack + 1;
+svalue* sp = value_stack;
 svalue* const end_of_stack = start_of_stack + EVALUATOR_STACK_SIZE;
 
 void stack_overflow() {
@@ -46,7 +47,7 @@ void push_object(object* ob) {
         *++sp = const0u;
         return;
     }
-    add_object_ref(ob);
+    add_ref(ob, "push_object");
     ++sp;
     sp->type = T_OBJECT;
     sp->subtype = 0;

@@ -16,17 +16,16 @@
 #include "values/mapping.h"
 #include "values/stralloc.h"
 #include "values/svalue.h"
+#include "vm/error.h"   // too_deep_error
 
 constexpr int EVALUATOR_STACK_SIZE = 1000;
 constexpr int EVALUATOR_STACK_HEADROOM = 10;
 
-extern svalue start_of_stack[EVALUATOR_STACK_SIZE + EVALUATOR_STACK_HEADROOM];
+// start_of_stack has one spare slot in front of it, so that sp pointing one
+// below it (the empty stack) stays inside the storage.
+extern svalue* const start_of_stack;   // EVALUATOR_STACK_SIZE + headroom slots
 extern svalue* sp;                     // the top value
 extern svalue* const end_of_stack;     // slot EVALUATOR_STACK_SIZE
-
-// Set before raising a stack or recursion overflow, so that the error is
-// handled without calling the master object.
-extern int too_deep_error;
 
 // Sets too_deep_error and raises "stack overflow".
 [[noreturn]] void stack_overflow();

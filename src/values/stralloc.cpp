@@ -6,6 +6,7 @@
 
 #include "driver/fatal.h"
 #include "driver/limits.h"
+#include "driver/xalloc.h"
 
 shared_string_block** base_table = nullptr;
 size_t htable_size = 0;
@@ -45,12 +46,7 @@ unsigned whashstr(const char* text, int maxn) {
     return (h1 << 8) | h2;
 }
 
-static void* string_alloc(size_t n) {
-    void* p = malloc(n);
-    if (p == nullptr)
-        fatal("Out of memory!\n");
-    return p;
-}
+static inline void* string_alloc(size_t n) { return xalloc(n); }
 
 size_t long_counted_strlen(const char* s) {
     return COUNTED_SIZE_MAX + strlen(s + COUNTED_SIZE_MAX);
@@ -71,14 +67,15 @@ static inline size_t stored_length(const char* text) {
 }
 
 void init_strings(int size) {
+    if (base_table)   // strings already live in the table: keep it
+        return;
     size_t n = 1;
     while (n < (size_t)(size > 0 ? size : 1))
         n <<= 1;
     htable_size = n;
     htable_size_minus_one = n - 1;
-    base_table = (shared_string_block**)calloc(n, sizeof *base_table);
-    if (base_table == nullptr)
-        fatal("Out of memory!\n");
+    base_table = (shared_string_block**)xalloc(n * sizeof *base_table);
+    memset((void*)base_table, 0, n * sizeof *base_table);
 }
 
 // True when the block holds exactly the first len bytes of text.  The stored
@@ -109,9 +106,15 @@ static shared_string_block* lookup_block(const char* text, size_t len, size_t bu
     return nullptr;
 }
 
+// The bucket of a text stored with length len.  Hashing only what is stored
+// keeps a cut text in the bucket where its stored form is looked up.
+static inline size_t bucket_of(const char* text, size_t len) {
+    return whashstr(text, len < 20 ? (int)len : 20) & htable_size_minus_one;
+}
+
 char* make_shared_string(const char* text) {
-    size_t bucket = whashstr(text, 20) & htable_size_minus_one;
     size_t len = stored_length(text);
+    size_t bucket = bucket_of(text, len);
     shared_string_block* b = lookup_block(text, len, bucket);
     if (b) {
         if (b->hdr.ref)
@@ -129,8 +132,8 @@ char* make_shared_string(const char* text) {
 }
 
 char* findstring(const char* text) {
-    size_t bucket = whashstr(text, 20) & htable_size_minus_one;
-    shared_string_block* b = lookup_block(text, stored_length(text), bucket);
+    size_t len = stored_length(text);
+    shared_string_block* b = lookup_block(text, len, bucket_of(text, len));
     return b ? b->text : nullptr;
 }
 

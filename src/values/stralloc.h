@@ -69,8 +69,8 @@ extern size_t htable_size_minus_one;
 unsigned whashstr(const char* text, int maxn);
 
 // Allocates the table with room for at least size buckets (rounded up to a
-// power of two).  Called once before any string is shared; calling it
-// again frees nothing and starts an empty table.
+// power of two).  Called once before any string is shared; later calls
+// leave the existing table alone.
 void init_strings(int size);
 
 // Returns the shared string equal to text (cut to max_string_length),

@@ -20,19 +20,9 @@ svalue global_lvalue_byte = {T_LVALUE_BYTE, STRING_CHAR_LVALUE, {.ptr = nullptr}
 lvalue_range_target global_lvalue_range = {0, 0, 0, nullptr};
 svalue global_lvalue_range_sv = {T_LVALUE_RANGE, 0, {.ptr = nullptr}};
 
-void add_object_ref(object* ob) {
-    if (ob->ref > MAX_OBJECT_REFS) {
-        destruct_object(ob);
-        error("ref count too high!\n");
-    }
-    ++ob->ref;
-}
-
 bool object_is_gone(const object* ob) {
     return ob == nullptr || (ob->flags & O_DESTRUCTED);
 }
-
-void add_funp_ref(funp* fp) { ++fp->ref; }
 
 // Releases a counted string whose count just reached 0.
 static void release_counted_string(char* s, uint16_t subtype) {
@@ -65,7 +55,7 @@ void int_free_svalue(svalue* v) {
     case T_OBJECT: {
         object* ob = v->u.ob;
         if (--ob->ref == 0)
-            release_last_object_ref(ob, "free_svalue");
+            dealloc_object(ob, "free_svalue");
         break;
     }
     case T_FUNCTION: {
@@ -104,7 +94,7 @@ void int_assign_svalue_no_free(svalue* dest, const svalue* src) {
             *dest = const0u;
             return;
         }
-        add_object_ref(src->u.ob);   // may raise: dest is untouched then
+        add_ref(src->u.ob, "assign_svalue_no_free");   // may raise: dest is untouched then
         break;
     case T_STRING:
         if (src->subtype & STRING_COUNTED)

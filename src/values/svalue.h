@@ -97,10 +97,6 @@ extern svalue global_lvalue_byte;                 // tag T_LVALUE_BYTE
 extern lvalue_range_target global_lvalue_range;
 extern svalue global_lvalue_range_sv;             // tag T_LVALUE_RANGE
 
-// The highest reference count an object may have before a new reference is
-// refused ("ref count too high!\n", after destructing the object).
-constexpr int MAX_OBJECT_REFS = 32000;
-
 // ---------------------------------------------------------------------------
 // Freeing and copying.  Every routine takes pointers to slots.
 
@@ -125,7 +121,7 @@ void free_some_svalues(svalue* v, int n);
 // Copies src into dest taking a new reference; dest's old contents are not
 // freed.  A null or destructed object copies as const0u.  A copy from a slot
 // marked T_FREED loses the mark.  Raises "ref count too high!\n" when an
-// object already has more than MAX_OBJECT_REFS references.
+// object already has more than 32000 references (add_ref, world/object.h).
 void int_assign_svalue_no_free(svalue* dest, const svalue* src);
 
 inline void assign_svalue_no_free(svalue* dest, const svalue* src) {
@@ -152,15 +148,9 @@ const char* type_name(int type);
 // A new malloced string "/" + text; "<function>" is copied unchanged.
 char* add_slash(const char* text);
 
-// Takes a new reference to ob.  Above MAX_OBJECT_REFS the object is
-// destructed and "ref count too high!\n" raised.
-void add_object_ref(object* ob);
-
 // True when ob is null or destructed: such a reference reads as const0u.
 bool object_is_gone(const object* ob);
 
-// Takes a new reference to a function pointer.
-void add_funp_ref(funp* fp);
 
 // ---------------------------------------------------------------------------
 // Identity of values, used by the array set operations and mapping keys.

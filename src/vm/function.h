@@ -42,6 +42,7 @@ struct funp {
         } simul;
         struct {
             uint16_t index;         // index in the owner's function index space
+            program* prog;          // the owner's program when it was made
         } local;
         struct {
             uint8_t num_args;       // declared arguments + bound arguments (mod 256)
@@ -71,9 +72,10 @@ funp* make_lfun_funp(int index, const svalue* bound);
 funp* make_functional_funp(int num_arg, int num_local, int len, const svalue* bound, int flag);
 
 // Calls f with the n values on top of the stack (consumed).  The result is
-// moved into apply_ret_value and a pointer to it returned.  May run LPC
-// code; raises "Owner (/%s) of function pointer is destructed.\n" and the
-// errors of the call.
+// moved into apply_ret_value and a pointer to it returned.  The caller
+// keeps f alive during the call (it holds a reference on the stack or in a
+// record).  May run LPC code; raises "Owner (/%s) of function pointer is
+// destructed.\n" and the errors of the call.
 svalue* call_function_pointer(funp* f, int num_arg);
 // The same under its own error context: an error (or a full control stack)
 // pops the arguments and gives null.
@@ -88,8 +90,15 @@ int merge_arg_lists(int num_arg, array* arr, int start);
 void free_funp(funp* f);
 void dealloc_funp(funp* f);
 
-// The efun bind (f, ob): returns a new pointer (count 1) owned by ob, or f
-// itself (the caller's reference passed on) when ob already owns it.
-// Consumes the caller's reference to f.  May run LPC code (the master's
-// permission apply).
+// Rebinding: returns a new pointer (count 1) owned by ob, or f itself when
+// ob already owns it.  On success the caller's reference to f is consumed
+// (passed on or released); on an error f is untouched.  Raises the
+// refusals of local functions, unbindable functionals and the master.  May
+// run LPC code (the master's permission apply).
 funp* bind_funp(funp* f, object* ob);
+
+// The efuns that call and rebind function values: evaluate (f, args ...)
+// and bind (f, ob).  They take their arguments from the stack
+// (st_num_arg of them) and leave one result.
+void f__evaluate();
+void f_bind();
