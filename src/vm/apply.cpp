@@ -336,7 +336,9 @@ array* call_all_other(array* arr, const char* name, int n) {
     return result;
 }
 
-void f__call_other() {
+void f__call_other() { f_call_other(); }
+
+void f_call_other() {
     int num_arg = st_num_arg;
     svalue* args = sp - num_arg + 1;
     if (current_object->flags & O_DESTRUCTED) {

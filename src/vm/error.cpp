@@ -93,6 +93,10 @@ void restore_context(error_context* econ) {
         pop_n_elems(static_cast<int>(sp - econ->saved_sp));
 }
 
+// Names for messages: a record being built may have none yet.
+static const char* prog_name(const program* p) { return p && p->file_name ? p->file_name : ""; }
+static const char* ob_name(const object* o) { return o && o->name ? o->name : ""; }
+
 // A context belongs to a catch when the frame pushed right after it was
 // saved is a catch frame.
 static bool context_is_catch(const error_context* econ) {
@@ -101,7 +105,7 @@ static bool context_is_catch(const error_context* econ) {
 }
 
 [[noreturn]] static void jump_to_context() {
-    if (!current_error_context)
+    if (!current_error_context)   // a context popped while its error was reported
         fatal("LONGJMP failed or no error context for error.\n");
     throw lpc_unwind{};
 }
@@ -175,6 +179,12 @@ void error_handler(const char* message) {
     restrict_destruct = nullptr;
     num_objects_this_thread = 0;
 
+    // Outside every error context (code of the lower layers run on its
+    // own, before the machine is entered) there is nobody to report to and
+    // no frame to cut back: the error is only thrown to the caller.
+    if (!current_error_context)
+        throw lpc_unwind{};
+
     if (current_error_context && context_is_catch(current_error_context)) {
         if (num_mudlib_error) {
             error_in_error_handler(msg);
@@ -224,10 +234,10 @@ void debug_message_with_location(const char* prefix) {
     if (!current_object) {
         debug_message("%sprogram: (none), object: (none), file: (none)\n", prefix);
     } else if (!current_prog) {
-        debug_message("%sprogram: (none), object: /%s, file: (none)\n", prefix, current_object->name);
+        debug_message("%sprogram: (none), object: /%s, file: (none)\n", prefix, ob_name(current_object));
     } else {
-        debug_message("%sprogram: /%s, object: /%s, file: %s\n", prefix, current_prog->file_name,
-                      current_object->name, get_line_number(pc, current_prog));
+        debug_message("%sprogram: /%s, object: /%s, file: %s\n", prefix, prog_name(current_prog),
+                      ob_name(current_object), get_line_number(pc, current_prog));
     }
 }
 
@@ -243,7 +253,7 @@ void mudlib_error_handler(const char* message, int caught) {
     push_refed_mapping(m);   // held by the stack while it is built
     add_mapping_string(m, "error", message);
     if (current_prog)
-        add_mapping_malloced_string(m, "program", add_slash(current_prog->file_name));
+        add_mapping_malloced_string(m, "program", add_slash(prog_name(current_prog)));
     if (current_object)
         add_mapping_object(m, "object", current_object);
     array* trace = get_svalue_trace();
@@ -301,7 +311,7 @@ const char* get_line_number(const uint8_t* address, const program* progp) {
     unsigned offset = address && address >= progp->code ? static_cast<unsigned>(address - progp->code) : 0;
     int abs_line = program_offset_to_line(progp, offset);
     int file_index = -1, line = abs_line;
-    const char* file = progp->file_name;
+    const char* file = prog_name(progp);
     if (program_line_to_file(progp, abs_line, &file_index, &line) && file_index >= 0 &&
         file_index < progp->num_strings && progp->strings[file_index])
         file = progp->strings[file_index];
@@ -314,7 +324,7 @@ void get_line_number_info(const char** file, int* line) {
     *line = 0;
     if (!current_prog || current_prog == fake_prog)
         return;
-    *file = current_prog->file_name;
+    *file = prog_name(current_prog);
     if (!current_prog->line_table)
         return;
     unsigned offset = pc && pc >= current_prog->code ? static_cast<unsigned>(pc - current_prog->code) : 0;
@@ -417,7 +427,7 @@ static void dump_lower_frame(const frame_view& v) {
     switch (v.frame->kind & FRAME_MASK) {
     case FRAME_FUNCTION: {
         const function_entry* e = frame_function(v);
-        outbuf_add(&fname, e ? e->name : "???");
+        outbuf_add(&fname, e && e->name ? e->name : "???");
         break;
     }
     case FRAME_CATCH:
@@ -430,8 +440,8 @@ static void dump_lower_frame(const frame_view& v) {
         funp_text(&fname, v.frame->u.fp);
         break;
     }
-    const char* obname = v.ob && v.ob->name ? v.ob->name : "";
-    const char* progname = v.prog && v.prog->file_name ? v.prog->file_name : "";
+    const char* obname = ob_name(v.ob);
+    const char* progname = prog_name(v.prog);
     char line[256];
     snprintf(line, sizeof line, "Object: %s%s, Program: %s%s\n   in %s() at %s\n",
              slash_unless_bracket(obname), obname, slash_unless_bracket(progname), progname,
@@ -441,13 +451,13 @@ static void dump_lower_frame(const frame_view& v) {
 }
 
 static void dump_top_frame(const frame_view& v) {
-    const char* obname = v.ob && v.ob->name ? v.ob->name : "";
-    const char* progname = v.prog && v.prog->file_name ? v.prog->file_name : "";
+    const char* obname = ob_name(v.ob);
+    const char* progname = prog_name(v.prog);
     const char* where = get_line_number(v.pc, v.prog);
     switch (v.frame->kind & FRAME_MASK) {
     case FRAME_FUNCTION: {
         const function_entry* e = frame_function(v);
-        debug_message("'%15s' in '/%20s' ('/%20s') %s\n", e ? e->name : "???", progname, obname, where);
+        debug_message("'%15s' in '/%20s' ('/%20s') %s\n", e && e->name ? e->name : "???", progname, obname, where);
         break;
     }
     case FRAME_CATCH:
@@ -492,7 +502,7 @@ const char* dump_trace(int how) {
             if (kind == FRAME_FUNCTION || kind == FRAME_FUNP)
                 dump_slots(v);
             const function_entry* e = frame_function(v);
-            if (e && strcmp(e->name, "heart_beat") == 0 && f->saved_object)
+            if (e && e->name && strcmp(e->name, "heart_beat") == 0 && f->saved_object)
                 heart_beat_object = f->saved_object->name;
         }
         debug_message("--- end trace ---\n");
@@ -542,7 +552,7 @@ array* get_svalue_trace() {
         switch (v.frame->kind & FRAME_MASK) {
         case FRAME_FUNCTION: {
             const function_entry* e = frame_function(v);
-            add_mapping_string(m, "function", e ? e->name : "");
+            add_mapping_string(m, "function", e && e->name ? e->name : "");
             break;
         }
         case FRAME_CATCH:
@@ -556,7 +566,7 @@ array* get_svalue_trace() {
             break;
         }
         if (v.prog) {
-            add_mapping_malloced_string(m, "program", add_slash(v.prog->file_name ? v.prog->file_name : ""));
+            add_mapping_malloced_string(m, "program", add_slash(prog_name(v.prog)));
             const uint8_t* saved_pc = pc;
             program* saved_prog = current_prog;
             pc = const_cast<uint8_t*>(v.pc);

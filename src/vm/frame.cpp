@@ -15,9 +15,9 @@
 #include "vm/opcodes.h"
 #include "world/object.h"
 
-static control_frame control_block[CONTROL_STACK_ALLOC + 1];
-control_frame* const control_stack = control_block + 1;
-control_frame* csp = control_block;
+control_frame control_stack[CONTROL_STACK_ALLOC];
+control_frame* const control_stack_empty = control_stack - 1;
+control_frame* csp = control_stack_empty;
 
 // The program a fake frame runs: its code is one "return" so that pc is
 // always a valid code address while a function pointer is being called.

@@ -60,9 +60,9 @@ struct control_frame {
     uint16_t saved_caller_type;
 };
 
-// control_stack[0 .. CONTROL_STACK_ALLOC) are the frames; control_stack[-1]
-// exists too, so that csp may point one below the first frame.
-extern control_frame* const control_stack;
+extern control_frame control_stack[CONTROL_STACK_ALLOC];
+// The value of csp when the control stack is empty: one below its first entry.
+extern control_frame* const control_stack_empty;
 extern control_frame* csp;
 
 // Pushes a frame of the given kind saving the caller's registers (pc is

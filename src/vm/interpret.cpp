@@ -80,7 +80,7 @@ void sigalrm_handler(int) { outoftime = 1; }
 }
 
 void reset_machine(int first) {
-    csp = control_stack - 1;
+    csp = control_stack_empty;
     num_varargs = 0;
     // The stack starts out empty, so emptying it is right the first time too.
     (void)first;

@@ -197,7 +197,7 @@ TEST_F(ApplyTest, SafeApplyContainsErrors) {
     EXPECT_EQ(safe_apply("fail", target, 1, ORIGIN_DRIVER), nullptr);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(sp, before);
-    EXPECT_EQ(csp, control_stack - 1);
+    EXPECT_EQ(csp, control_stack_empty);
 
     target2->flags |= O_DESTRUCTED;
     push_number(1);

@@ -230,7 +230,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(sp, base_sp) << "value stack left unbalanced";
-        EXPECT_EQ(csp, control_stack - 1) << "control stack left unbalanced";
+        EXPECT_EQ(csp, control_stack_empty) << "control stack left unbalanced";
         EXPECT_EQ(current_error_context, nullptr);
         reset_machine(0);
         clear_apply_cache();
