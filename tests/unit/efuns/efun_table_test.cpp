@@ -124,6 +124,9 @@ TEST(ProgEfunTable, ArgumentTypeLists) {
     int explode = lookup_efun_row("explode");
     EXPECT_EQ(list(explode, 0), std::vector<int>{TYPE_STRING});
     EXPECT_EQ(list(explode, 1), std::vector<int>{TYPE_STRING});
+    EXPECT_TRUE(list(explode, 2).empty());
+    EXPECT_TRUE(list(lookup_efun_row("pow"), 3).empty());
+    EXPECT_TRUE(list(lookup_efun_row("time"), 0).empty());
     int say = lookup_efun_row("say");
     EXPECT_EQ(list(say, 1), (std::vector<int>{TYPE_OBJECT, TYPE_OBJECT | TYPE_MOD_ARRAY}));
     int to_int = lookup_efun_row("to_int");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "efuns/efun_table.h"
 #include "efuns/svalue_to_string.h"
@@ -265,4 +266,36 @@ TEST_F(ProgValuePrinter, FunctionPointersAndObjects) {
     ob->flags |= O_DESTRUCTED;
     EXPECT_EQ(print(&ov), "0");
     free_object(ob, "test");
+}
+
+// A chain of pointers each bound to the one before keeps one indentation:
+// the printer must still stop instead of recursing without end.
+TEST_F(ProgValuePrinter, ChainsOfBoundFunctionPointersStop) {
+    const int n = 200;
+    std::vector<funp> fs(n);
+    std::vector<array*> holders(n, nullptr);
+    for (int i = 0; i < n; i++) {
+        fs[i] = funp{};
+        fs[i].ref = 1;
+        fs[i].kind = FP_EFUN;
+        fs[i].f.efun.code = EFUN_sizeof;
+        if (i > 0) {
+            holders[i] = allocate_empty_array(1);
+            holders[i]->item[0].type = T_FUNCTION;   // not counted: released by hand below
+            holders[i]->item[0].u.fp = &fs[i - 1];
+            fs[i].args = holders[i];
+        }
+    }
+    svalue top{};
+    top.type = T_FUNCTION;
+    top.u.fp = &fs[n - 1];
+    std::string s = print(&top);
+    EXPECT_NE(s.find(", ..."), std::string::npos);
+    EXPECT_EQ(s.rfind("(: sizeof, (: sizeof", 0), 0u);
+    // Nothing was counted: release the holders without touching the pointers.
+    for (array* a : holders)
+        if (a) {
+            a->item[0] = number(0);
+            free_array(a);
+        }
 }
