@@ -42,7 +42,7 @@ bool lex_line_start;
 function_context_t* current_function_context;
 int function_context_depth;
 
-static bool lex_at_end;          // the end of the main file has been returned
+bool lex_input_exhausted;        // the end of the main file has been reached
 static char paste_buf[PASTE_MAX + 1];
 static int paste_len;
 static bool paste_after_fopen;   // the paste began right after "(:"
@@ -504,13 +504,13 @@ int yylex() {
         switch (c) {
         case LEX_EOF:
             lex_ungetc(c);
-            if (lex_at_end) return -1;
+            if (lex_input_exhausted) return -1;
             if (end_include()) {
                 lex_line_start = true;
                 continue;
             }
+            lex_input_exhausted = true;
             check_open_conditionals();
-            lex_at_end = true;
             return -1;
         case '\n':
             lex_count_newline();
@@ -715,7 +715,7 @@ void start_new_file(int fd) {
     reset_conditionals();
     lex_expansions_this_line = 0;
     lex_fatal = false;
-    lex_at_end = false;
+    lex_input_exhausted = false;
     lex_lookahead_is_end = false;
     lex_line_start = true;
     paste_len = 0;

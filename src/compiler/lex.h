@@ -38,6 +38,8 @@ extern int total_lines;        // lines compiled since start-up (statistics)
 
 // True when the token stream was ended by a fatal error.
 extern bool lex_fatal;
+// True once the end of the main file has been reached.
+extern bool lex_input_exhausted;
 
 // Function-pointer contexts: one per open "(:" ... ":)".
 constexpr int FUNCTION_CONTEXT_ANONYMOUS = -2;  // num_parameters of an anonymous function

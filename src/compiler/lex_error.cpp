@@ -38,17 +38,13 @@ void yyerrorp(const char* fmt) {
 
 const char* show_error_context() {
     static char buf[64];
-    if (!lex_cur || !lex_outp) {
+    if (!lex_cur || !lex_outp || lex_input_exhausted) {
         std::snprintf(buf, sizeof buf, " at the end of the file\n");
         return buf;
     }
     // Only the current buffer is looked at: reading on could start a new
     // read of the file, which may itself report an error.
     int c = lex_outp == lex_data_end ? '\n' : static_cast<unsigned char>(*lex_outp);
-    if (c == LEX_EOF && lex_lookahead_is_end) {
-        std::snprintf(buf, sizeof buf, " at the end of the file\n");
-        return buf;
-    }
     size_t n = std::strlen(std::strcpy(buf, lex_lookahead_is_end ? " around " : " before "));
     if (c == '\n') {
         std::strcpy(buf + n, "the end of line\n");
@@ -57,7 +53,8 @@ const char* show_error_context() {
     } else {
         const char* p = lex_outp;
         int k = 0;
-        while (k < 20 && p < lex_data_end && *p != '\n' && static_cast<unsigned char>(*p) != LEX_EOF) {
+        while (k < 20 && p < lex_data_end && *p != '\n' && *p != 0 &&
+               static_cast<unsigned char>(*p) != LEX_EOF) {
             char ch = *p++;
             if (ch == LEX_MACRO_END) continue;
             buf[n++] = ch;

@@ -89,8 +89,9 @@ constexpr unsigned PROG_MAX_CLASS_MEMBERS = 256;
 // "global" carries the variable number in one byte.
 constexpr unsigned PROG_MAX_GLOBALS = 256;
 // Arguments, captured values and locals of one frame are addressed by one
-// byte, and a function entry counts them in bytes: at most 255 slots.
-constexpr unsigned PROG_MAX_FRAME_SLOTS = 255;
+// byte (256 slot numbers); their counts are bytes too, so a frame may use
+// at most PROG_MAX_FRAME_SLOTS - 1 slots.
+constexpr unsigned PROG_MAX_FRAME_SLOTS = 256;
 // String indexes are at most 2 bytes wide; counts are 16-bit.
 constexpr unsigned PROG_MAX_STRINGS = 0xffff;
 // Function addresses and branch offsets are 16-bit.

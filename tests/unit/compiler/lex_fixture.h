@@ -15,10 +15,13 @@
 
 #include "compiler/ident.h"
 #include "compiler/lex.h"
+#include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
 #include "compiler/compiler.h"
 #include "compiler/scratchpad.h"
+#include "compiler/trees.h"
 #include "driver/rc.h"
+#include "values/stralloc.h"
 #include "compiler/preprocess.h"
 
 // Renders one token and its semantic value.
@@ -75,7 +78,10 @@ protected:
     char* saved_global_include = nullptr;
 
     void SetUp() override {
+        if (!base_table) init_strings(1024);
         init_identifiers();
+        init_areas();
+        reset_prog_strings();
         saved_global_include = config_str[CFG_GLOBAL_INCLUDE_FILE];
         config_str[CFG_GLOBAL_INCLUDE_FILE] = nullptr;
         old_cwd = std::filesystem::current_path();
@@ -92,6 +98,19 @@ protected:
         free_inc_list();
         scratch_destroy();
         free_unused_identifiers();
+        free_areas();
+    }
+
+    // The line segments recorded so far: "lines:file" pairs.
+    std::string segments() {
+        std::string out;
+        const uint16_t* seg = reinterpret_cast<const uint16_t*>(mem_block[A_FILE_INFO].block);
+        size_t n = mem_block[A_FILE_INFO].current_size / 4;
+        for (size_t i = 0; i < n; i++) {
+            if (!out.empty()) out += ' ';
+            out += std::to_string(seg[2 * i]) + ":" + std::to_string(seg[2 * i + 1]);
+        }
+        return out;
     }
 
     void write_file(const std::string& name, const std::string& text) {
