@@ -20,6 +20,7 @@
 #include "compiler/compile_glue.h"
 #include "compiler/generate.h"
 #include "compiler/icode.h"
+#include "compiler/lex.h"
 #include "compiler/program.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"
@@ -31,6 +32,9 @@
 #include "world/object.h"
 
 mem_area mem_block[NUMAREAS];
+char* current_file = nullptr;
+int current_file_id = 0;
+void (*compile_test_hook)() = nullptr;
 char* inherit_file = nullptr;
 bool global_variable_declared = false;
 uint16_t* comp_def_index_map = nullptr;
@@ -572,23 +576,12 @@ bool pragma_save_binary() { return glue_pragma_save_binary(); }
 void ins_switch_number_key(int32_t value) { ins_int(static_cast<uint32_t>(value)); }
 void ins_switch_string_key(int string_index) { ins_int(static_cast<uint32_t>(string_index)); }
 
-namespace {
-int segment_lines_total() {
-    const uint16_t* seg = area_items<uint16_t>(A_FILE_INFO);
-    int n = area_count<uint16_t>(A_FILE_INFO) / 2, sum = 0;
-    for (int i = 0; i < n; i++)
-        sum += seg[2 * i];
-    return sum;
-}
-}  // namespace
-
 void close_line_segment() {
-    int lines = current_absolute_line() - segment_lines_total();
+    int lines = current_line - current_line_saved;
     if (lines > 0)
         save_file_info(current_file_id, lines);
+    current_line_saved = current_line;
 }
-
-int lines_since_last_segment() { return current_absolute_line() - segment_lines_total(); }
 
 // ---------------------------------------------------------------------------
 // The compilation.
@@ -903,6 +896,8 @@ program* compile_file(int fd, const char* path) {
         copy_structures(sp);
 
     glue_start_new_file(fd);
+    if (compile_test_hook)
+        compile_test_hook();
     yyparse();
 
     program* prog = nullptr;

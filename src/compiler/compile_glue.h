@@ -24,8 +24,12 @@ bool glue_pragma_optimize();
 bool glue_pragma_save_binary();
 bool glue_pragma_save_types();
 
-// The loaded object of a name (no leading "/", no ".c"), without loading.
+// The loaded object of a name (no leading "/", no ".c"), without loading:
+// through find_loaded_object_hook when it is set (a test harness keeping
+// its own objects), else the object table's find_object2.
 object* glue_find_loaded_object(const char* name);
+extern object* (*find_loaded_object_hook)(const char* name);
+object* find_object2(const char* name);
 // The simul_efun object's program, when that object exists and has a name.
 program* glue_simul_efun_program();
 
@@ -46,6 +50,7 @@ void glue_save_binary(program* prog, const char* includes, size_t includes_len, 
 extern int current_file_id;
 // The file being compiled (a shared string), or null.
 extern char* current_file;
-// Lines read since the last line segment was recorded (for the lexer's
-// include bookkeeping).
-int lines_since_last_segment();
+
+// Called when the input is open, just before the parse; null in the
+// driver.  Tests use it to raise an LPC error in the middle of a compilation.
+extern void (*compile_test_hook)();

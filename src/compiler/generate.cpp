@@ -187,18 +187,21 @@ void optimize(tree_node* node) {
 
 }  // namespace
 
+void optimize_last_uses(tree_node* body, int num_local_slots) {
+    optimizer_num_locals = num_local_slots > 0 ? num_local_slots : 0;
+    last_local_refs.assign(static_cast<size_t>(optimizer_num_locals), nullptr);
+    optimizer_state = 0;
+    optimize(body);
+    for (tree_node* n : last_local_refs)
+        if (n)
+            n->v.number = OP_TRANSFER_LOCAL;
+    last_local_refs.clear();
+    optimizer_num_locals = 0;
+}
+
 int generate_function(tree_node* body, int num_local_slots) {
-    if (pragma_optimize() && num_parse_error == 0) {
-        optimizer_num_locals = num_local_slots > 0 ? num_local_slots : 0;
-        last_local_refs.assign(static_cast<size_t>(optimizer_num_locals), nullptr);
-        optimizer_state = 0;
-        optimize(body);
-        for (tree_node* n : last_local_refs)
-            if (n)
-                n->v.number = OP_TRANSFER_LOCAL;
-        last_local_refs.clear();
-        optimizer_num_locals = 0;
-    }
+    if (pragma_optimize() && num_parse_error == 0)
+        optimize_last_uses(body, num_local_slots);
     return generate(body);
 }
 

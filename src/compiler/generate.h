@@ -20,6 +20,10 @@ int generate(tree_node* node);
 // pragma; returns the start address.
 int generate_function(tree_node* body, int num_local_slots);
 
+// The last-use optimizer: turns each local's last plain read (outside loops
+// and conditional parts, not followed by another use) into transfer_local.
+void optimize_last_uses(tree_node* body, int num_local_slots);
+
 // Returns the node to use for a loop condition: a fused loop test for
 // local < local and local < number, `while_dec` for local--, else the
 // condition itself.

@@ -16,6 +16,7 @@
 
 #include "compiler/compile_file.h"
 #include "compiler/compiler.h"
+#include "compiler/program.h"
 #include "compiler/generate.h"
 #include "compiler/trees.h"
 #include "driver/fatal.h"
@@ -56,6 +57,14 @@ void ensure_code_room(int n) {
         fatal("Out of memory while generating code.\n");
     a.block = p;
     a.max_size = cap;
+}
+
+// Locals, arguments and captured values are addressed by one byte.
+void report_slot_limit(const char* what) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Too many arguments, captured values and locals in %s (at most %u)",
+                  what, PROG_MAX_FRAME_SLOTS - 1);
+    yyerror(buf);
 }
 
 void report_branch_limit(const char* construct) {
@@ -556,7 +565,7 @@ static void generate_switch(tree_node* node) {
             if (strings && c->kind == NODE_CASE_STRING)
                 ins_switch_string_key(c->r.number);
             else if (strings)
-                ins_switch_number_key(0);
+                ins_switch_number_key(SWITCH_KEY_ZERO);   // the label 0
             else
                 ins_switch_number_key(c->r.number);
             // A range's lower-bound entry carries the marker 1 (no real
@@ -605,6 +614,8 @@ static void generate_function_pointer(tree_node* node) {
         ins_short(static_cast<uint16_t>(index));
         break;
     default: {
+        if (nbound + (index & 0xff) > static_cast<int>(PROG_MAX_FRAME_SLOTS) - 1)
+            report_slot_limit("function pointer");
         ins_byte(static_cast<uint8_t>(index & 0xff));
         int len_pos = prog_code;
         ins_short(0);
@@ -620,6 +631,8 @@ static void generate_function_pointer(tree_node* node) {
 }
 
 static void generate_anonymous_function(tree_node* node) {
+    if ((node->v.number & 0xff) + node->l.number > static_cast<int>(PROG_MAX_FRAME_SLOTS) - 1)
+        report_slot_limit("function");
     int saved_depth = foreach_depth;
     foreach_depth = 0;
     end_pushes();
@@ -829,6 +842,8 @@ void i_generate_node(tree_node* node) {
         emit_op(OP_END_TIME_EXPRESSION);
         break;
     case NODE_FUNCTION: {
+        if (node->l.number > static_cast<int>(PROG_MAX_FRAME_SLOTS) - 1)
+            report_slot_limit("function");
         int addr = generate_function(node->r.expr, node->l.number);
         set_function_address(node->v.number, addr);
         break;

@@ -132,18 +132,26 @@ const inherit_entry* find_inherit_for_index(const program* prog, unsigned index)
 }
 
 const function_entry* find_func_entry(const program* prog, unsigned index, const program** defining_prog,
-                                      unsigned* index_offset) {
-    unsigned offset = 0;
+                                      unsigned* index_offset, unsigned* variable_offset) {
+    // Indexes come from bytecode, which a damaged saved binary could
+    // carry: every step is checked, and a bad index finds nothing.
+    if (index >= num_function_indexes(prog)) return nullptr;
+    unsigned offset = 0, var_offset = 0;
     index = resolve_alias_index(prog, index);
+    if (index >= num_function_indexes(prog)) return nullptr;
     while (prog->func_flags[index] & FUNC_INHERITED) {
         const inherit_entry* ie = find_inherit_for_index(prog, index);
-        if (!ie) break;   // damaged record: no inherit to descend into
+        if (!ie || !ie->prog) return nullptr;
         index -= ie->function_offset;
         offset += ie->function_offset;
+        var_offset += ie->variable_offset;
         prog = ie->prog;
+        if (index >= num_function_indexes(prog)) return nullptr;
     }
+    if (index < prog->inherited_function_count) return nullptr;
     if (defining_prog) *defining_prog = prog;
     if (index_offset) *index_offset = offset;
+    if (variable_offset) *variable_offset = var_offset;
     return &prog->functions[index - prog->inherited_function_count];
 }
 

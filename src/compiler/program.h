@@ -88,7 +88,9 @@ constexpr unsigned PROG_MAX_CLASSES = 64;
 constexpr unsigned PROG_MAX_CLASS_MEMBERS = 256;
 // "global" carries the variable number in one byte.
 constexpr unsigned PROG_MAX_GLOBALS = 256;
-// Locals, arguments and captured values are addressed by one byte.
+// Arguments, captured values and locals of one frame are addressed by one
+// byte (256 slot numbers); their counts are bytes too, so a frame may use
+// at most PROG_MAX_FRAME_SLOTS - 1 slots.
 constexpr unsigned PROG_MAX_FRAME_SLOTS = 256;
 // String indexes are at most 2 bytes wide; counts are 16-bit.
 constexpr unsigned PROG_MAX_STRINGS = 0xffff;
@@ -232,12 +234,15 @@ void deallocate_program(program* prog);
 // Lookups.
 
 // The function entry that function index `index` of `prog` resolves to,
-// following aliases and inherited indexes.  When `defining_prog` is given it
-// receives the program that holds the entry, and `index_offset` the offset
-// of that program's index space within `prog`'s.
+// following aliases and inherited indexes.  When given, `defining_prog`
+// receives the program that holds the entry, `index_offset` where that
+// program's function indexes start in `prog`'s index space and
+// `variable_offset` where its globals start among `prog`'s.  Returns null for an index
+// outside the index space or one that leads nowhere (a damaged record).
 const function_entry* find_func_entry(const program* prog, unsigned index,
                                       const program** defining_prog = nullptr,
-                                      unsigned* index_offset = nullptr);
+                                      unsigned* index_offset = nullptr,
+                                      unsigned* variable_offset = nullptr);
 
 // Resolves an alias index to the index it stands for; others unchanged.
 inline unsigned resolve_alias_index(const program* prog, unsigned index) {

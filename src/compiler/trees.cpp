@@ -164,6 +164,18 @@ tree_node* expr_list_append(tree_node* list, tree_node* expr, bool spread) {
     return list;
 }
 
+tree_node* expr_list_concat(tree_node* a, tree_node* b) {
+    if (!b || b->v.number == 0)
+        return a;
+    if (a->v.number == 0)
+        a->r.expr = b->r.expr;
+    else
+        a->l.expr->r.expr = b->r.expr;
+    a->l.expr = b->l.expr;
+    a->v.number += b->v.number;
+    return a;
+}
+
 int expr_list_count(const tree_node* list) {
     return list ? list->v.number : 0;
 }

@@ -16,6 +16,7 @@ union tree_operand {
     int32_t number;     // opcode, number, string index, count, code position
     float real;         // real constant (single precision)
     tree_node* expr;    // sub-node, or nullptr for none
+    char* text;         // scratch text, used by the parser only
 };
 
 struct tree_node {
@@ -119,5 +120,7 @@ tree_node* make_sequence_node(tree_node* first, tree_node* second);
 // Expression lists.
 tree_node* new_expr_list();                                    // empty list
 tree_node* expr_list_append(tree_node* list, tree_node* expr, bool spread);
+// Appends the elements of list b to list a (b's header is dropped).
+tree_node* expr_list_concat(tree_node* a, tree_node* b);
 int expr_list_count(const tree_node* list);
 bool expr_list_has_spread(const tree_node* list);

@@ -30,7 +30,7 @@ static void report_fatal_error() {
     if (current_file)
         debug_message("(occured during compilation of %s at line %d)\n", current_file, current_line);
     if (current_object)
-        debug_message("(current object was /%s)\n", current_object->name);
+        debug_message("(current object was /%s)\n", current_object->name ? current_object->name : "");
     dump_trace(1);
 }
 

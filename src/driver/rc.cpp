@@ -206,11 +206,9 @@ static void scan_string(const char* pattern, int slot, int need) {
 // "%s %d": a word and a number.  Returns false when the value does not
 // read that way.
 static bool parse_port_spec(const char* value, char* kind, int* port) {
-    const char* s = value;
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\v' || *s == '\f' || *s == '\r')
-        s++;
+    const char* s = skip_line_blanks(value);   // a value holds no newline
     size_t n = 0;
-    while (s[n] && !(s[n] == ' ' || s[n] == '\t' || s[n] == '\n' || s[n] == '\v' || s[n] == '\f' || s[n] == '\r'))
+    while (s[n] && !is_line_blank(s[n]))
         n++;
     if (n == 0)
         return false;

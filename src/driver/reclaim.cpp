@@ -68,11 +68,12 @@ static int reclaim_mapping(mapping* m, int depth) {
 static int reclaim_funp(funp* f, int depth) {
     int count = 0;
     if (f->owner && (f->owner->flags & O_DESTRUCTED)) {
-        // A pointer to a function of its owner holds the owner's program
-        // through the owner; without the owner that hold goes too.
-        if ((f->kind & FP_MASK) == (FP_LOCAL & FP_MASK)) {
-            program* prog = f->owner->prog;
-            if (prog && prog->funp_ref_count > 0 && --prog->funp_ref_count == 0 && prog->ref_count == 0)
+        // A pointer to a function of its owner's program cannot run without
+        // the owner, so its hold on that program goes too.
+        if (f->kind == FP_LOCAL && f->f.local.prog) {
+            program* prog = f->f.local.prog;
+            f->f.local.prog = nullptr;
+            if (--prog->funp_ref_count == 0 && prog->ref_count == 0)
                 deallocate_program(prog);
         }
         free_object(f->owner, "reclaim_objects");

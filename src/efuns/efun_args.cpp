@@ -34,16 +34,16 @@ const char* type_mask_names(int mask, char* buf, unsigned size) {
 void bad_argument(const svalue* value, int expected, int arg, int code) {
     char expect[128];
     type_mask_names(expected, expect, sizeof expect);
-    outbuffer_t got;
-    outbuf_zero(&got);
-    svalue_to_string(value, &got, 0, 0, 0);
-    // The value text must reach the message whole; copy it out of the
-    // buffer before raising so nothing is left to free.
-    char text[1024];
-    std::snprintf(text, sizeof text, "%s", outbuf_text(&got));
-    outbuf_free(&got);
+    // The buffer is released when error() unwinds through this frame (or
+    // when the printer itself raises); error() copies the text first.
+    struct printed {
+        outbuffer_t buf;
+        printed() { outbuf_zero(&buf); }
+        ~printed() { outbuf_free(&buf); }
+    } got;
+    svalue_to_string(value, &got.buf, 0, 0, 0);
     error("Bad argument %d to %s%s\nExpected: %s Got: %s.\n", arg, query_instr_name(code),
-          code >= EFUN_FIRST_CODE ? "()" : "", expect, text);
+          code >= EFUN_FIRST_CODE ? "()" : "", expect, outbuf_text(&got.buf));
 }
 
 void bad_arg(int arg, int code) {

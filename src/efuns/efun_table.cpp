@@ -234,3 +234,16 @@ int efun_base_row(int code) {
         if (predefs[r].code == code && !(predefs[r].flags & EFUN_ROW_ALIAS)) return r;
     return -1;
 }
+
+const uint16_t* efun_arg_list(int row, int arg) {
+    static const uint16_t none[1] = {0};
+    int listed = 0;
+    for (uint32_t ts : decls[row].ts) listed += ts != 0;
+    if (arg < 0 || arg >= listed) return none;
+    const uint16_t* p = efun_arg_types + predefs[row].arg_index;
+    for (int a = 0; a < arg; a++) {
+        while (*p) p++;
+        p++;
+    }
+    return p;
+}

@@ -98,6 +98,11 @@ enum efun_code : int {
 #undef EFUN
 #undef EFUN_ALIAS
 
+// The compile-time type list of argument `arg` (0-based) of row `row`: type
+// words ending with a 0; an empty list for an argument the row does not
+// list (beyond its declared ones, or the unchecked rest of a varargs efun).
+const uint16_t* efun_arg_list(int row, int arg);
+
 // The row index of a visible efun name (internal rows excluded), or -1.
 int lookup_efun_row(const char* name);
 

@@ -18,6 +18,9 @@
 #include "vm/function.h"
 #include "world/object.h"
 
+// Function pointers nested in the bound arguments of function pointers.
+constexpr int MAX_FUNP_NESTING = 20;
+
 static void add_spaces(outbuffer_t* ob, int n) {
     static const char spaces[] = "                        ";
     while (n > 0) {
@@ -34,6 +37,7 @@ static void add_object(const object* ob, outbuffer_t* out) {
     // recursion or evaluation-cost error is being raised, when running
     // more LPC code would fail again.
     if (too_deep_error || max_eval_error || !master_ob) return;
+    if (sp + 1 >= end_of_stack) return;   // printing must not raise a stack overflow
     push_object(const_cast<object*>(ob));
     svalue* r = safe_apply_master_ob(APPLY_OBJECT_NAME, 1);
     if (r && r->type == T_STRING) {
@@ -74,11 +78,24 @@ static void add_function(const funp* f, outbuffer_t* out, int indent) {
         break;
     }
     }
-    if (f->args)
-        for (int i = 0; i < f->args->size; i++) {
-            outbuf_add(out, ", ");
-            svalue_to_string(&f->args->item[i], out, indent, 0, 0);
+    if (f->args) {
+        // Bound arguments keep the pointer's indentation, so a chain of
+        // pointers each bound to the next would never reach the depth
+        // limit: such chains stop at a fixed nesting instead.
+        static int funp_depth = 0;
+        if (funp_depth >= MAX_FUNP_NESTING) {
+            outbuf_add(out, ", ...");
+        } else {
+            struct depth_guard {   // an error unwinding through here restores the count
+                depth_guard() { funp_depth++; }
+                ~depth_guard() { funp_depth--; }
+            } guard;
+            for (int i = 0; i < f->args->size; i++) {
+                outbuf_add(out, ", ");
+                svalue_to_string(&f->args->item[i], out, indent, 0, 0);
+            }
         }
+    }
     outbuf_add(out, " :)");
 }
 

@@ -9,23 +9,8 @@
 
 #define PENDING __attribute__((weak))
 
-PENDING int current_file_id = 0;
-
-PENDING int glue_ident_function(const char*) { return -1; }
-PENDING void glue_set_ident_function(const char*, int) {}
-PENDING int glue_ident_global(const char*) { return -1; }
-PENDING void glue_set_ident_global(const char*, int) {}
-PENDING int glue_ident_class(const char*) { return -1; }
-PENDING void glue_set_ident_class(const char*, int) {}
-PENDING bool glue_pragma_warnings() { return false; }
-PENDING bool glue_pragma_optimize() { return false; }
-PENDING bool glue_pragma_save_binary() { return false; }
-PENDING bool glue_pragma_save_types() { return false; }
-PENDING object* glue_find_loaded_object(const char*) { return nullptr; }
+PENDING object* find_object2(const char*) { return nullptr; }
 PENDING program* glue_simul_efun_program() { return nullptr; }
-PENDING void glue_start_new_file(int) { error("the lexer is not built yet"); }
-PENDING void glue_end_new_file() {}
-PENDING void glue_free_unused_identifiers() {}
 PENDING int glue_define_global_init() { return -1; }
 PENDING void glue_save_binary(program*, const char*, size_t, const char*, size_t) {}
 
@@ -35,3 +20,7 @@ PENDING tree_node* comp_trees[2] = {nullptr, nullptr};
 PENDING int global_modifiers = 0;
 PENDING void init_compiler_state() {}
 PENDING void clean_compiler_state() {}
+
+// Calls the LPC test runner needs from the interpreter.
+struct object;
+PENDING void call___INIT(object*) { error("call___INIT is not built yet"); }

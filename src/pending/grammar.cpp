@@ -1,29 +1,24 @@
 // pending/grammar.cpp - weak stand-ins for routines the parser calls that
-// other parts of the compiler provide.  Each real definition replaces its
-// stand-in at link time; a stand-in that is reached raises an error.
-#include <cstdio>
-
+// other parts of the driver provide.  Each real definition replaces its
+// stand-in at link time.
 #include "compiler/compiler.h"
-#include "compiler/trees.h"
-#include "vm/error.h"
+#include "compiler/decl_shim.h"
 
 #define PENDING __attribute__((weak))
 
+// The error count of a compilation (the lexer's yyerror counts it).
 PENDING int num_parse_error = 0;
 
-PENDING int yylex() {
-    error("yylex is not built yet");
+// simul_efuns: none exist until the world builds them.
+PENDING int simul_efun_return_type(int) {
+    return TYPE_ANY;
 }
 
-PENDING void yyerror(const char* msg) {
-    std::fprintf(stderr, "%s\n", msg);
-    num_parse_error++;
+PENDING int simul_efun_index_of(const char*) {
+    return -1;
 }
 
-PENDING void yywarn(const char* msg) {
-    std::fprintf(stderr, "Warning: %s\n", msg);
-}
-
-PENDING int current_absolute_line() {
-    return 0;
+// Without a master object every efun:: override is permitted.
+PENDING bool master_valid_override(const char*, const char*, const char*) {
+    return true;
 }

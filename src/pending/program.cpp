@@ -4,3 +4,8 @@
 #include "pending/program.h"
 
 __attribute__((weak)) const char* simul_efun_name(int) { return nullptr; }
+
+#include "vm/apply.h"
+#include "vm/error.h"
+
+__attribute__((weak)) void f_call_other() { error("efun call_other is not built yet\n"); }

@@ -1126,6 +1126,10 @@ void f_assign() {
 void f_void_assign() {
     svalue* t = lvalue_target();
     svalue* x = sp - 1;
+    if (x->type == T_INVALID) {   // a conversion that did not happen
+        sp -= 2;
+        return;
+    }
     switch (t->type) {
     case T_LVALUE_BYTE:
         if (x->type != T_NUMBER)
@@ -1134,23 +1138,16 @@ void f_void_assign() {
         sp -= 2;
         return;
     case T_LVALUE_RANGE:
-        if (x->type == T_INVALID) {
-            sp -= 2;
-            return;
-        }
         sp--;
         copy_lvalue_range(x);   // consumes x
         sp--;
         return;
-    default:
-        if (x->type != T_INVALID) {
-            svalue old = *t;
-            *t = *x;   // the reference moves into the target
-            sp -= 2;
-            free_svalue(&old);
-            return;
-        }
+    default: {
+        svalue old = *t;
+        *t = *x;   // the reference moves into the target
         sp -= 2;
+        free_svalue(&old);
+    }
     }
 }
 

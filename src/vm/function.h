@@ -90,8 +90,15 @@ int merge_arg_lists(int num_arg, array* arr, int start);
 void free_funp(funp* f);
 void dealloc_funp(funp* f);
 
-// The efun bind (f, ob): returns a new pointer (count 1) owned by ob, or f
-// itself (the caller's reference passed on) when ob already owns it.
-// Consumes the caller's reference to f.  May run LPC code (the master's
-// permission apply).
+// Rebinding: returns a new pointer (count 1) owned by ob, or f itself when
+// ob already owns it.  On success the caller's reference to f is consumed
+// (passed on or released); on an error f is untouched.  Raises the
+// refusals of local functions, unbindable functionals and the master.  May
+// run LPC code (the master's permission apply).
 funp* bind_funp(funp* f, object* ob);
+
+// The efuns that call and rebind function values: evaluate (f, args ...)
+// and bind (f, ob).  They take their arguments from the stack
+// (st_num_arg of them) and leave one result.
+void f__evaluate();
+void f_bind();

@@ -245,6 +245,29 @@ uint16_t switch_lookup_string(const uint8_t* base, const char* str, bool is_zero
                               unsigned num_strings);
 
 // ---------------------------------------------------------------------------
+// Efun calls.
+
+// Writes the opcode bytes that call efun `code` with `nargs` arguments
+// (after the arguments are pushed) and returns their number (1 to 3).
+// `max_args` is the efun's maximum (-1: any number); a code of 120 .. 224
+// is its own opcode, others go behind a prefix.
+inline unsigned encode_efun_call(int code, int nargs, int max_args, uint8_t out[3]) {
+    if (code <= EFUN_LAST_ONE_BYTE) {
+        out[0] = (uint8_t)code;
+        return 1;
+    }
+    if (nargs <= 3 && max_args != -1) {
+        out[0] = (uint8_t)(OP_CALL_EFUN0 + nargs);
+        out[1] = (uint8_t)(code - EFUN_PREFIX_BASE);
+        return 2;
+    }
+    out[0] = OP_CALL_EFUNV;
+    out[1] = (uint8_t)nargs;
+    out[2] = (uint8_t)(code - EFUN_PREFIX_BASE);
+    return 3;
+}
+
+// ---------------------------------------------------------------------------
 // Whole instructions.
 
 // Bytes of the instruction at pc, opcode and operands included; for "(::)"

@@ -464,3 +464,81 @@ TEST_F(CodegenGen, NothingIsEmittedAfterErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The optimizer on statement trees; locals x = 0, y = 1, z = 2, c = 3.
+struct CodegenOptimize : CodegenGen {
+    static tree_node* assign_local(int k, tree_node* value) {
+        tree_node* n = node(NODE_UNARY_BYTE);
+        n->v.number = OP_VOID_ASSIGN_LOCAL;
+        n->l.number = k;
+        n->r.expr = value;
+        return n;
+    }
+};
+
+TEST_F(CodegenOptimize, LastReadBeforeOverwriteIsMoved) {
+    // y = x; x = 5;
+    tree_node* read = local(0);
+    tree_node* body = seq(assign_local(1, read), assign_local(0, num(5)));
+    optimize_last_uses(body, 4);
+    EXPECT_EQ(read->v.number, OP_TRANSFER_LOCAL);
+}
+
+TEST_F(CodegenOptimize, ConditionalWriteLeavesEarlierReadAlone) {
+    // y = x; if (c) x = 5; z = x;
+    tree_node* first = local(0);
+    tree_node* second = local(0);
+    tree_node* cond = node(NODE_IF);
+    cond->v.expr = local(3);
+    cond->l.expr = assign_local(0, num(5));
+    tree_node* body = seq(seq(assign_local(1, first), cond), assign_local(2, second));
+    optimize_last_uses(body, 4);
+    EXPECT_EQ(first->v.number, OP_LOCAL);
+    EXPECT_EQ(second->v.number, OP_TRANSFER_LOCAL);
+}
+
+TEST_F(CodegenOptimize, LaterUseInALoopKeepsTheCopy) {
+    // y = x; for (; x < 10; x++) ;
+    tree_node* read = local(0);
+    tree_node* lp = loop(LOOP_WHILE, nullptr, op1(OP_LOOP_INCR, 0),
+                         optimize_loop_test(bin(OP_LT, local(0), num(10))));
+    optimize_last_uses(seq(assign_local(1, read), lp), 4);
+    EXPECT_EQ(read->v.number, OP_LOCAL);
+}
+
+TEST_F(CodegenOptimize, ReturnedLocalIsMovedAndAssignOperandOrder) {
+    tree_node* read = local(0);
+    optimize_last_uses(ret(read), 1);
+    EXPECT_EQ(read->v.number, OP_TRANSFER_LOCAL);
+    // x = x + y: the read of x is moved, y (read at the end) too.
+    tree_node* rx = local(0);
+    tree_node* ry = local(1);
+    tree_node* lv = op1(OP_LOCAL_LVALUE, 0);
+    tree_node* as = bin(OP_ASSIGN, bin(OP_ADD, rx, ry), lv);
+    tree_node* use = local(0);   // read again inside a loop afterwards: no effect on rx
+    optimize_last_uses(seq(as, loop(LOOP_WHILE, use, nullptr, num(0))), 2);
+    EXPECT_EQ(rx->v.number, OP_TRANSFER_LOCAL);
+    EXPECT_EQ(ry->v.number, OP_TRANSFER_LOCAL);
+    EXPECT_EQ(use->v.number, OP_LOCAL);
+}
+
+TEST_F(CodegenOptimize, WithoutThePragmaNothingChanges) {
+    tree_node* read = local(0);
+    generate_function(ret(read), 1);
+    EXPECT_EQ(read->v.number, OP_LOCAL);
+}
+
+TEST_F(CodegenGen, LargeSortedTablesGetTheWideFormat) {
+    switch_builder b(NODE_SWITCH_NUMBERS);
+    for (int i = 0; i < 8192; i++)
+        b.number(2 * i);
+    tree_node* sw = b.finish();
+    ASSERT_EQ(sw->kind, NODE_SWITCH_NUMBERS);
+    bytes code = gen(sw);
+    EXPECT_EQ(code[3], 0xf0 + 13);
+    EXPECT_EQ(num_parse_error, 0);
+}
+
+}  // namespace

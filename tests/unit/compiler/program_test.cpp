@@ -139,23 +139,31 @@ TEST_F(ProgRecord, FunctionIndexSpaceAcrossInheritance) {
     free_prog(C);
 
     // Expected: the defining program, the index there and its offset.
-    struct Case { const program* p; unsigned index; const program* owner; unsigned owner_index; unsigned offset; };
+    struct Case {
+        const program* p;
+        unsigned index;
+        const program* owner;
+        unsigned owner_index, offset, var_offset;
+    };
     const Case cases[] = {
-        {B, 0, B, 0, 0}, {B, 1, B, 1, 0},
-        {C, 0, B, 0, 0}, {C, 1, B, 1, 0}, {C, 2, C, 2, 0},
-        {D, 0, B, 0, 0}, {D, 1, C, 2, 2}, {D, 2, B, 0, 2}, {D, 3, B, 1, 2}, {D, 4, C, 2, 2},
-        {D, 5, D, 5, 0},
+        {B, 0, B, 0, 0, 0}, {B, 1, B, 1, 0, 0},
+        {C, 0, B, 0, 0, 0}, {C, 1, B, 1, 0, 0}, {C, 2, C, 2, 0, 0},
+        {D, 0, B, 0, 0, 0}, {D, 1, C, 2, 2, 2}, {D, 2, B, 0, 2, 2}, {D, 3, B, 1, 2, 2}, {D, 4, C, 2, 2, 2},
+        {D, 5, D, 5, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.p->file_name) + ":" + std::to_string(c.index));
         const program* owner = nullptr;
-        unsigned offset = 99;
-        const function_entry* e = find_func_entry(c.p, c.index, &owner, &offset);
+        unsigned offset = 99, var_offset = 99;
+        const function_entry* e = find_func_entry(c.p, c.index, &owner, &offset, &var_offset);
+        EXPECT_EQ(var_offset, c.var_offset);
         EXPECT_EQ(owner, c.owner);
         EXPECT_EQ(e, &c.owner->functions[c.owner_index - c.owner->inherited_function_count]);
         EXPECT_EQ(offset, c.offset);
     }
     EXPECT_STREQ(find_func_entry(D, 1)->name, "c");
+    EXPECT_EQ(find_func_entry(D, 6), nullptr);   // past the index space
+    EXPECT_EQ(find_func_entry(B, 3), nullptr);
     EXPECT_STREQ(find_func_entry(D, 5)->name, "d");
     EXPECT_EQ(resolve_alias_index(D, 1), 4u);
     EXPECT_EQ(resolve_alias_index(D, 2), 2u);

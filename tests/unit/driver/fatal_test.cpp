@@ -9,6 +9,8 @@
 #include "driver/rc.h"
 #include "driver/signals.h"
 #include "pending/driver.h"
+#include "vm/interpret.h"
+#include "world/object.h"
 
 namespace {
 
@@ -33,11 +35,16 @@ TEST(DriverFatalDeathTest, ReportsThenCallsCrashThenAborts) {
             static char file[] = "obj/thing.c";
             current_file = file;
             current_line = 12;
+            static char name[] = "room/void";
+            object* ob = get_empty_object(0);
+            ob->name = name;
+            current_object = ob;
             fatal("broken %d", 7);
         },
         "\\*\\*\\*\\*\\*\\*\\*\\* FATAL ERROR: broken 7\n"
         "Kestrin driver attempting to exit gracefully\\.\n"
         "\\(occured during compilation of obj/thing\\.c at line 12\\)\n"
+        "\\(current object was /room/void\\)\n"
         "(.*\n)?"
         "crash\\(\\) in master called successfully\\.  Aborting\\.\n");
 }

@@ -124,8 +124,8 @@ TEST(DriverReclaim, PurgesDestructedObjectsEverywhere) {
 
 TEST(DriverReclaim, FunctionPointersLoseADestructedOwner) {
     program* prog = static_cast<program*>(calloc(1, sizeof(program)));
-    prog->num_vars_total = 1;
-    object* holder = get_empty_object(1);
+    prog->num_vars_total = 2;
+    object* holder = get_empty_object(2);
     holder->prog = prog;
     object* dead = get_empty_object(0);
 
@@ -138,18 +138,37 @@ TEST(DriverReclaim, FunctionPointersLoseADestructedOwner) {
     f.args->item[0] = object_value(dead);
     holder->variables[0].type = T_FUNCTION;
     holder->variables[0].u.fp = &f;
+
+    // A pointer to a function of the owner's program holds that program.
+    program* owner_prog = static_cast<program*>(calloc(1, sizeof(program)));
+    owner_prog->ref_count = 1;
+    owner_prog->funp_ref_count = 1;
+    funp local{};
+    local.ref = 1;
+    local.kind = FP_LOCAL;
+    local.owner = dead;
+    dead->ref++;
+    local.f.local.prog = owner_prog;
+    holder->variables[1].type = T_FUNCTION;
+    holder->variables[1].u.fp = &local;
     dead->flags |= O_DESTRUCTED;
 
     object* saved_list = obj_list;
     obj_list = holder;
-    EXPECT_EQ(reclaim_objects(), 2);   // the owner and the bound argument
+    EXPECT_EQ(reclaim_objects(), 3);   // two owners and the bound argument
     obj_list = saved_list;
     EXPECT_EQ(f.owner, nullptr);
+    EXPECT_EQ(local.owner, nullptr);
+    EXPECT_EQ(local.f.local.prog, nullptr);
+    EXPECT_EQ(owner_prog->funp_ref_count, 0u);
+    EXPECT_EQ(owner_prog->ref_count, 1u);
+    free(owner_prog);
     EXPECT_EQ(f.args->item[0].subtype, T_UNDEFINED);
     EXPECT_EQ(dead->ref, 1);
 
     free_array(f.args);
     holder->variables[0] = const0;
+    holder->variables[1] = const0;
     holder->prog = nullptr;
     free(prog);
     holder->flags |= O_DESTRUCTED;

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "efuns/efun_table.h"
 
@@ -115,18 +116,17 @@ TEST(ProgEfunTable, InstructionEntriesComeFromBaseRows) {
 }
 
 TEST(ProgEfunTable, ArgumentTypeLists) {
-    // Reads row r's list for argument a (0-based) from efun_arg_types.
     auto list = [](int r, int a) {
         std::vector<int> out;
-        int i = predefs[r].arg_index;
-        for (int skip = 0; skip < a; skip++)
-            while (efun_arg_types[i++] != 0) {}
-        while (efun_arg_types[i] != 0) out.push_back(efun_arg_types[i++]);
+        for (const uint16_t* p = efun_arg_list(r, a); *p; p++) out.push_back(*p);
         return out;
     };
     int explode = lookup_efun_row("explode");
     EXPECT_EQ(list(explode, 0), std::vector<int>{TYPE_STRING});
     EXPECT_EQ(list(explode, 1), std::vector<int>{TYPE_STRING});
+    EXPECT_TRUE(list(explode, 2).empty());
+    EXPECT_TRUE(list(lookup_efun_row("pow"), 3).empty());
+    EXPECT_TRUE(list(lookup_efun_row("time"), 0).empty());
     int say = lookup_efun_row("say");
     EXPECT_EQ(list(say, 1), (std::vector<int>{TYPE_OBJECT, TYPE_OBJECT | TYPE_MOD_ARRAY}));
     int to_int = lookup_efun_row("to_int");
@@ -134,4 +134,28 @@ TEST(ProgEfunTable, ArgumentTypeLists) {
     // Rows with identical lists share one run.
     EXPECT_EQ(predefs[lookup_efun_row("living")].arg_index, predefs[lookup_efun_row("interactive")].arg_index);
     EXPECT_LE(num_efun_arg_types, 1200);
+}
+
+TEST(ProgEfunTable, CallEncodings) {
+    // One-byte efuns are their own opcode; the others go behind a prefix.
+    struct Case { const char* name; int nargs; std::vector<uint8_t> bytes; };
+    const Case cases[] = {
+        {"sizeof", 1, {125}},
+        {"this_object", 0, {OP_CALL_EFUN0, 227 - 225}},
+        {"explode", 2, {OP_CALL_EFUN2, 230 - 225}},
+        {"member_array", 3, {OP_CALL_EFUN3, 233 - 225}},
+        {"member_array", 4, {OP_CALL_EFUNV, 4, 233 - 225}},
+        {"sprintf", 1, {OP_CALL_EFUNV, 1, 294 - 225}},   // varargs: always counted
+        {"pow", 2, {OP_CALL_EFUN2, 351 - 225}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const efun_row& row = predefs[lookup_efun_row(c.name)];
+        uint8_t out[3];
+        unsigned n = encode_efun_call(row.code, c.nargs, row.max_args, out);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + n), c.bytes);
+        // The interpreter's view: the code back from the bytes.
+        int code = n == 1 ? out[0] : EFUN_PREFIX_BASE + out[n - 1];
+        EXPECT_EQ(code, row.code);
+    }
 }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "efuns/efun_table.h"
 #include "efuns/svalue_to_string.h"
@@ -14,6 +16,8 @@
 #include "values/stralloc.h"
 #include "values/svalue.h"
 #include "vm/error.h"
+#include "vm/function.h"
+#include "world/object.h"
 
 namespace {
 
@@ -223,4 +227,75 @@ TEST_F(ProgValuePrinter, CheckEfunArgsUsesTheMasks) {
     svalue many[4] = {cstring("f"), cstring("g"), number(1), real(1.0f)};
     EXPECT_EQ(caught_error([&] { check_efun_args(&many[3], 4, EFUN_sort_array); }),
               "*Bad argument 1 to sort_array()\nExpected: array Got: \"f\".\n");
+}
+
+TEST_F(ProgValuePrinter, FunctionPointersAndObjects) {
+    funp f{};
+    f.ref = 1;
+    svalue fv{};
+    fv.type = T_FUNCTION;
+    fv.u.fp = &f;
+    f.kind = FP_EFUN;
+    f.f.efun.code = EFUN_explode;
+    EXPECT_EQ(print(&fv), "(: explode :)");
+    // Bound arguments follow the name.
+    array* args = allocate_array(2);
+    args->item[0] = number(1);
+    svalue s = cstring("x");
+    assign_svalue(&args->item[1], &s);
+    f.args = args;
+    EXPECT_EQ(print(&fv), "(: explode, 1, \"x\" :)");
+    f.args = nullptr;
+    free_array(args);
+    f.kind = FP_FUNCTIONAL | FP_NOT_BINDABLE;
+    f.f.functional.num_args = 2;
+    EXPECT_EQ(print(&fv), "(: <code>($1, $2) :)");
+    f.f.functional.num_args = 0;
+    EXPECT_EQ(print(&fv), "(: <code>() :)");
+    // A pointer to a local function whose object is gone.
+    f.kind = FP_LOCAL;
+    f.owner = nullptr;
+    EXPECT_EQ(print(&fv), "(: 0 :)");
+
+    object* ob = get_empty_object(1);
+    ob->name = strdup("obj/thing");
+    svalue ov{};
+    ov.type = T_OBJECT;
+    ov.u.ob = ob;
+    EXPECT_EQ(print(&ov), "/obj/thing");   // no master: no object_name apply
+    ob->flags |= O_DESTRUCTED;
+    EXPECT_EQ(print(&ov), "0");
+    free_object(ob, "test");
+}
+
+// A chain of pointers each bound to the one before keeps one indentation:
+// the printer must still stop instead of recursing without end.
+TEST_F(ProgValuePrinter, ChainsOfBoundFunctionPointersStop) {
+    const int n = 200;
+    std::vector<funp> fs(n);
+    std::vector<array*> holders(n, nullptr);
+    for (int i = 0; i < n; i++) {
+        fs[i] = funp{};
+        fs[i].ref = 1;
+        fs[i].kind = FP_EFUN;
+        fs[i].f.efun.code = EFUN_sizeof;
+        if (i > 0) {
+            holders[i] = allocate_empty_array(1);
+            holders[i]->item[0].type = T_FUNCTION;   // not counted: released by hand below
+            holders[i]->item[0].u.fp = &fs[i - 1];
+            fs[i].args = holders[i];
+        }
+    }
+    svalue top{};
+    top.type = T_FUNCTION;
+    top.u.fp = &fs[n - 1];
+    std::string s = print(&top);
+    EXPECT_NE(s.find(", ..."), std::string::npos);
+    EXPECT_EQ(s.rfind("(: sizeof, (: sizeof", 0), 0u);
+    // Nothing was counted: release the holders without touching the pointers.
+    for (array* a : holders)
+        if (a) {
+            a->item[0] = number(0);
+            free_array(a);
+        }
 }

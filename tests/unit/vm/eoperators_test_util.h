@@ -141,6 +141,7 @@ inline std::string show(const svalue* v) {
 // Runs fn under an error context.  Returns "" when it completes, else the
 // error text (with its leading "*"); the stack is cut back either way.
 inline std::string caught_error(const std::function<void()>& fn) {
+    svalue* saved_sp = sp;
     error_context econ;
     if (!save_context(&econ))
         return "no error context";
@@ -149,6 +150,8 @@ inline std::string caught_error(const std::function<void()>& fn) {
         fn();
     } catch (const lpc_unwind&) {
         restore_context(&econ);
+        while (sp > saved_sp)
+            pop_stack();
         r = last_error_message();
     }
     pop_context(&econ);

@@ -1,0 +1,263 @@
+// tests/lpc/runner.cpp - compiles LPC test files and runs their tests.
+//
+// Usage: lpc_test_runner ROOT FILE.c...
+// ROOT plays the mudlib root: inherited files are looked up below it.
+// Expectations are comment lines of the file:
+//   // expect-compile-error: TEXT   the compilation fails and its messages
+//                                   contain TEXT (one line per expected text)
+//   // expect-warning: TEXT         the compilation succeeds and its messages
+//                                   contain TEXT
+// Without compile expectations the file must compile; then every own
+// function whose name begins with "test" is called without arguments, in
+// name order: it passes when it returns 1; a string it returns is the
+// failure message; an error it raises fails it with the error text.
+// The runner prints one line per test and "N passed, N failed".
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/compile_file.h"
+#include "compiler/compile_glue.h"
+#include "compiler/program.h"
+#include "efuns/outbuf.h"
+#include "efuns/svalue_to_string.h"
+#include "values/stralloc.h"
+#include "vm/apply.h"
+#include "vm/error.h"
+#include "vm/frame.h"
+#include "vm/interpret.h"
+#include "world/object.h"
+
+void init_identifiers();
+
+namespace {
+
+std::string root;
+
+struct loaded {
+    std::string name;   // without ".c"
+    object* ob;
+};
+std::vector<loaded> objects;
+
+object* find_loaded(const char* name) {
+    for (const loaded& l : objects)
+        if (l.name == name)
+            return l.ob;
+    return nullptr;
+}
+
+std::string strip_c(std::string s) {
+    while (!s.empty() && s[0] == '/')
+        s.erase(0, 1);
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".c") == 0)
+        s.resize(s.size() - 2);
+    return s;
+}
+
+// Runs f under an error context; returns "" or the error text.
+template <typename F>
+std::string guarded(F f) {
+    error_context econ;
+    if (!save_context(&econ))
+        return "*no room for an error context";
+    std::string err;
+    try {
+        f();
+    } catch (const lpc_unwind&) {
+        restore_context(&econ);
+        err = last_error_message();
+    }
+    pop_context(&econ);
+    return err;
+}
+
+// Captures what the compiler writes to the standard error stream.
+struct stderr_capture {
+    char path[64] = "/tmp/lpc_runner_XXXXXX";
+    int saved = -1, fd = -1;
+    stderr_capture() {
+        std::fflush(stderr);
+        fd = mkstemp(path);
+        saved = dup(2);
+        dup2(fd, 2);
+    }
+    std::string finish() {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        close(fd);
+        unlink(path);
+        return ss.str();
+    }
+};
+
+// Compiles `file` (with ".c", relative to the root), loading its inherits
+// first; returns the object or null.  `messages` gets the compiler output.
+object* load(const std::string& file, std::string& messages, int depth = 0) {
+    std::string name = strip_c(file);
+    if (object* ob = find_loaded(name.c_str()))
+        return ob;
+    if (depth > 30) {
+        messages += "Too deep inheritance nesting.\n";
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 64; attempt++) {
+        std::string path = root + "/" + name + ".c";
+        int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            messages += "Cannot open /" + name + ".c\n";
+            return nullptr;
+        }
+        program* prog = nullptr;
+        stderr_capture cap;
+        std::string err = guarded([&] { prog = compile_file(fd, (name + ".c").c_str()); });
+        messages += cap.finish();
+        close(fd);
+        if (!err.empty()) {
+            messages += err;
+            return nullptr;
+        }
+        if (prog) {
+            object* ob = get_empty_object(prog->num_vars_total);
+            ob->prog = prog;
+            ob->name = strdup(name.c_str());
+            objects.push_back({name, ob});
+            std::string init_err = guarded([&] { call___INIT(ob); });
+            if (!init_err.empty())
+                messages += "error in the global initialisers: " + init_err;
+            return ob;
+        }
+        if (!inherit_file)
+            return nullptr;
+        std::string parent = strip_c(inherit_file);
+        std::free(inherit_file);
+        inherit_file = nullptr;
+        if (parent == name) {
+            messages += "Illegal to inherit self.\n";
+            return nullptr;
+        }
+        if (!load(parent + ".c", messages, depth + 1)) {
+            messages += "Inherited file '/" + parent + ".c' does not exist!\n";
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::string printable(const svalue* v) {
+    outbuffer_t ob;
+    outbuf_zero(&ob);
+    svalue_to_string(v, &ob, 0, 0, 0);
+    std::string s = outbuf_text(&ob);
+    outbuf_free(&ob);
+    return s;
+}
+
+std::vector<std::string> expectations(const std::string& path, const char* key) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    std::string line, tag = std::string("// ") + key + ": ";
+    while (std::getline(in, line)) {
+        size_t at = line.find(tag);
+        if (at != std::string::npos)
+            out.push_back(line.substr(at + tag.size()));
+    }
+    return out;
+}
+
+int passed = 0, failed = 0;
+
+void report(bool ok, const std::string& what, const std::string& why = "") {
+    if (ok) {
+        passed++;
+        std::printf("PASS %s\n", what.c_str());
+    } else {
+        failed++;
+        std::printf("FAIL %s: %s\n", what.c_str(), why.c_str());
+    }
+}
+
+void run_file(const std::string& file) {
+    std::string path = root + "/" + file;
+    std::vector<std::string> want_errors = expectations(path, "expect-compile-error");
+    std::vector<std::string> want_warnings = expectations(path, "expect-warning");
+    std::string messages;
+    object* ob = load(file, messages);
+    if (!want_errors.empty()) {
+        if (ob) {
+            report(false, file, "compiled, but errors were expected");
+            return;
+        }
+        for (const std::string& w : want_errors)
+            report(messages.find(w) != std::string::npos, file + " error \"" + w + "\"",
+                   "messages were:\n" + messages);
+        return;
+    }
+    if (!ob) {
+        report(false, file, "does not compile:\n" + messages);
+        return;
+    }
+    for (const std::string& w : want_warnings)
+        report(messages.find(w) != std::string::npos, file + " warning \"" + w + "\"",
+               "messages were:\n" + messages);
+
+    std::vector<std::string> tests;
+    for (int i = 0; i < ob->prog->num_own_functions; i++) {
+        const char* n = ob->prog->functions[i].name;
+        if (std::strncmp(n, "test", 4) == 0)
+            tests.push_back(n);
+    }
+    std::sort(tests.begin(), tests.end());
+    for (const std::string& t : tests) {
+        std::string result;
+        bool ok = false;
+        set_eval(max_cost);
+        std::string err = guarded([&] {
+            svalue* r = apply(t.c_str(), ob, 0, ORIGIN_DRIVER);
+            if (!r) {
+                result = "not found";
+            } else if (r->type == T_NUMBER && r->u.number == 1) {
+                ok = true;
+            } else if (r->type == T_STRING) {
+                result = r->u.string;
+            } else {
+                result = "returned " + printable(r);
+            }
+        });
+        if (!err.empty())
+            result = "error " + err;
+        report(ok, file + ":" + t, result);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s ROOT FILE.c...\n", argv[0]);
+        return 2;
+    }
+    root = argv[1];
+    init_strings(4096);
+    init_identifiers();
+    if (max_cost <= 0)
+        max_cost = 1000000;
+    reset_machine(1);
+    find_loaded_object_hook = find_loaded;
+    for (int i = 2; i < argc; i++)
+        run_file(argv[i]);
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
+}
