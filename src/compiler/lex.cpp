@@ -198,6 +198,8 @@ static int read_string_constant() {
             lexerror("End of file in string");
             return -1;
         }
+        // A string that runs on past the end of a macro's text.
+        if (c == LEX_MACRO_END && end_macro_expansion()) continue;
         if (c == '\\') {
             c = read_escape(true);
             if (c == -2) continue;
