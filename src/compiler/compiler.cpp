@@ -279,7 +279,7 @@ int runtime_tag_of(int type) {
 
 tree_node* add_type_check(tree_node* value, int type) {
     int tag = runtime_tag_of(type);
-    if (!tag)
+    if (!tag || !(pragmas & PRAGMA_STRICT_TYPES))
         return value;
     tree_node* n = make_binary_node(OP_TYPE_CHECK, value, make_number_node(tag), type & 0xff);
     return n;
@@ -352,8 +352,12 @@ tree_node* make_variable_read(ident_entry* ihe, const char* name) {
         return make_opcode_1_node(OP_GLOBAL, n, v->type & 0xff);
     }
     yyerrorf("Undefined variable '%s'", name);
-    if (max_num_locals < MAX_LOCAL_VARIABLES)
-        add_local_name(name, TYPE_ANY);
+    if (max_num_locals < MAX_LOCAL_VARIABLES) {
+        // Later uses find the local; this one reads it too, so that an
+        // assignment to the name does not add "Illegal lvalue".
+        int slot = add_local_name(name, TYPE_ANY);
+        return make_opcode_1_node(OP_LOCAL, slot, TYPE_ANY);
+    }
     return mixed_zero();
 }
 
@@ -480,6 +484,10 @@ tree_node* lvalue_walk(tree_node* n, lvalue_from from) {
 }  // namespace
 
 tree_node* make_lvalue(tree_node* expr) {
+    // The placeholder of an expression that was already reported is not
+    // reported again.
+    if (is_number_node(expr, 0) && expr->type == TYPE_ANY && num_parse_error > 0)
+        return expr;
     return lvalue_walk(expr, FROM_TOP);
 }
 
@@ -974,7 +982,7 @@ tree_node* make_sscanf(tree_node* s, tree_node* fmt, tree_node* lvalues) {
     tree_node* n = new_node();
     n->kind = NODE_LVALUE_LIST;
     n->l.expr = producer;
-    n->r.expr = lvalues;
+    n->r.expr = lvalues->r.expr;   // the elements, last written first
     n->type = TYPE_NUMBER;
     return n;
 }
@@ -990,7 +998,7 @@ tree_node* make_parse_command(tree_node* s, tree_node* env, tree_node* pattern, 
     tree_node* n = new_node();
     n->kind = NODE_LVALUE_LIST;
     n->l.expr = producer;
-    n->r.expr = lvalues;
+    n->r.expr = lvalues->r.expr;   // the elements, last written first
     n->type = TYPE_NUMBER;
     return n;
 }

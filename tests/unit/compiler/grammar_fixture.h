@@ -88,7 +88,12 @@ inline std::string dump_tree(const tree_node* n) {
         return "(chain" + op_name(n->v.number) + " " + dump_tree(n->l.expr) + " " + dump_tree(n->r.expr) + ")";
     case NODE_FOREACH_HEADER:
         return "(foreach " + dump_tree(n->v.expr) + " " + dump_tree(n->l.expr) + " " + dump_tree(n->r.expr) + ")";
-    case NODE_LVALUE_LIST: return "(lvalues " + dump_tree(n->l.expr) + " " + dump_list(n->r.expr) + ")";
+    case NODE_LVALUE_LIST: {
+        std::string s = "(lvalues " + dump_tree(n->l.expr) + " [";
+        for (const tree_node* e = n->r.expr; e; e = e->r.expr)
+            s += dump_tree(e->v.expr) + (e->r.expr ? " " : "");
+        return s + "])";
+    }
     case NODE_SWITCH_RANGES: k = "switch-ranges"; break;
     case NODE_SWITCH_STRINGS: k = "switch-strings"; break;
     case NODE_SWITCH_DIRECT: k = "switch-direct"; break;
@@ -201,11 +206,9 @@ protected:
             if (nl == std::string::npos) nl = err.size();
             std::string line = err.substr(pos, nl - pos);
             pos = nl + 1;
-            if (line.rfind("/test.c line ", 0) != 0) {
-                if (!r.messages.empty() && line.rfind("    Expected", 0) == 0)
-                    r.messages += line + "\n";
+            bool continuation = !r.messages.empty() && line.rfind("    Expected", 0) == 0;
+            if (line.rfind("/test.c line ", 0) != 0 && !continuation)
                 continue;
-            }
             for (const char* cut : {" before ", " around ", " at the end of the file"}) {
                 size_t c = line.rfind(cut);
                 if (c != std::string::npos) {

@@ -4,11 +4,180 @@
 
 namespace {
 
-TEST_F(GrammarTest, SmokeCompile) {
-    compile_result r = compile("int f(int a) { return a + 1; }\n");
-    EXPECT_EQ(r.messages, "");
+TEST_F(GrammarTest, FunctionBodiesGetAReturnWhenTheyDoNotEndInOne) {
+    EXPECT_EQ(body_of("int f(int a) { return a + 1; }"), "(function f 1 (return (+ (local 0) 1)))");
+    EXPECT_EQ(body_of("void f() { }"), "(function f 0 (return -))");
+    EXPECT_EQ(body_of("int f(int x) { if (x) return 1; }"),
+              "(function f 1 (seq (if (local 0) (return 1) -) (return -)))");
+}
+
+TEST_F(GrammarTest, ExpressionGrouping) {
+    // a ? b : c ? d : e groups to the right, a - b - c to the left,
+    // !a == b is (!a) == b.
+    EXPECT_EQ(body_of("mixed f(int a, int b, int c, int d, int e) { return a ? b : c ? d : e; }"),
+              "(function f 5 (return (if (local 0) (local 1) (if (local 2) (local 3) (local 4)))))");
+    EXPECT_EQ(body_of("int f(int a, int b, int c) { return a - b - c; }"),
+              "(function f 3 (return (subtract (subtract (local 0) (local 1)) (local 2))))");
+    EXPECT_EQ(body_of("int f(int a, int b) { return !a == b; }"),
+              "(function f 2 (return (== (! (local 0)) (local 1))))");
+}
+
+TEST_F(GrammarTest, StatementTrees) {
+    struct { const char* src; const char* tree; } cases[] = {
+        {"void f(int i) { while (i) i--; }",
+         "(function f 1 (seq (while (dec(x) (local_lvalue 0)) - (local 0)) (return -)))"},
+        {"void f(int i) { do { i++; } while (i < 10); }",
+         "(function f 1 (seq (do (inc(x) (local_lvalue 0)) - (loop_cond_number 0 10)) (return -)))"},
+        {"void f() { int i; for (i = 0; i < 5; i++) ; }",
+         "(function f 1 (seq (seq ((void)assign_local 0 0) (while - (loop_incr 0) (loop_cond_number 0 5))) (return -)))"},
+        {"void f(int x) { if (x != 0) x = 1; else x = 2; }",
+         "(function f 1 (seq (if (local 0) ((void)assign_local 0 1) ((void)assign_local 0 2)) (return -)))"},
+        {"void f(int x) { if (x) ; else x = 2; }",
+         "(function f 1 (seq (if (! (local 0)) ((void)assign_local 0 2) -) (return -)))"},
+        {"void f(int *a) { foreach (int x in a) { if (x) break; } }",
+         "(function f 2 (seq (seq (foreach (local 0) (local_lvalue 1) -) (foreach-loop (if (local 1) (seq exit_foreach break) -) - next_foreach)) (return -)))"},
+        {"void f(mapping m) { foreach (mixed k, mixed v in m) continue; }",
+         "(function f 3 (seq (seq (foreach (local 0) (local_lvalue 1) (local_lvalue 2)) (foreach-loop continue - next_foreach)) (return -)))"},
+        {"int f(int x) { switch (x) { case 1: return 1; case 2..4: break; default: return 0; } }",
+         "(function f 1 (seq (switch-ranges (local 0) (seq (case 1) (seq (return 1) (seq (case 2..4) (seq switch-break (seq default (return -))))))) (return -)))"},
+        {"mixed f() { return catch(f()); }",
+         "(function f 0 (return (catch (pop (call 0 [])))))"},
+        {"void f(string s) { int a; string b; sscanf(s, \"%d %s\", a, b); }",
+         "(function f 3 (seq (pop (lvalues (sscanf#2 (local 0) \"%d %s\") [(local_lvalue 2) (local_lvalue 1)])) (return -)))"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(body_of(c.src), c.tree) << c.src;
+}
+
+TEST_F(GrammarTest, ConstantFolding) {
+    struct { const char* expr; const char* tree; } cases[] = {
+        {"1 + 2 * 3", "7"},
+        {"\"ab\" + \"cd\"", "\"abcd\""},
+        {"(-2147483647 - 1) / -1", "-2147483648"},
+        {"(-2147483647 - 1) % -1", "0"},
+        {"2147483647 + 1", "-2147483648"},
+        {"7 % 3", "1"},
+        {"1 << 33", "2"},
+        {"1.5 + 1", "r2.5"},
+        {"~5", "-6"},
+        {"!3", "0"},
+        {"0 + 5", "5"},
+        {"sizeof(({1, 2, 3}))", "3"},
+        {"({ 1, 2, 3 })[1]", "2"},
+        {"({ 1, 2, 3 })[<1]", "3"},
+    };
+    for (auto& c : cases) {
+        std::string src = std::string("void f() { mixed x; x = ") + c.expr + "; }";
+        EXPECT_EQ(body_of(src), std::string("(function f 1 (seq ((void)assign_local 0 ") + c.tree + ") (return -)))")
+            << c.expr;
+    }
+}
+
+TEST_F(GrammarTest, OnlyTheJoinedStringRemains) {
+    compile_result r = compile("string f() { return \"ab\" + \"cd\"; }");
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.functions, "(function f 1 (return (+ (local 0) 1)))");
+}
+
+struct error_case {
+    const char* src;
+    const char* messages;
+};
+
+TEST_F(GrammarTest, WrongPrograms) {
+    error_case cases[] = {
+        {"int x = \"a\";\n", "/test.c line 1: Type mismatch ( int vs string ) when initializing x\n"},
+        {"void f(void, int a) { }\n", "/test.c line 1: argument of type void must be the only argument.\n"},
+        {"void f() { catch { while (1) { break; } break; }; }\n",
+         "/test.c line 1: Cannot break out of catch { } or time_expression { }\n"},
+        {"void f(mixed x) { switch (x) { case \"a\": case 1: break; } }\n",
+         "/test.c line 1: Mixed case label list not allowed\n"},
+        {"f() { }\n", "/test.c line 1: \"#pragma strict_types\" requires type of function\n"},
+        {"void f() { break; }\n", "/test.c line 1: break statement outside loop\n"},
+        {"void f() { continue; }\n", "/test.c line 1: continue statement outside loop\n"},
+        {"void f(int x) { switch (x) { default: break; } }\n",
+         "/test.c line 1: need case statements in switch/case, not just default:\n"},
+        {"void f(int x) { switch (x) { case 1: default: default: } }\n", "/test.c line 1: Duplicate default\n"},
+        {"void f() { int x; x = \"s\"; }\n", "/test.c line 1: Bad assignment ( int vs string ).\n"},
+        {"void f() { y = 1; }\n", "/test.c line 1: Undefined variable 'y'\n"},
+        {"void f() { g(); }\n", "/test.c line 1: Undefined function g\n"},
+        {"void f() { write(); }\n", "/test.c line 1: Too few arguments to write\n"},
+        {"void g(int a) { }\nvoid f() { g(1, 2); }\n",
+         "/test.c line 2: Wrong number of arguments to g\n    Expected: 1  Got: 2\n"},
+        {"void f() { int a; int a; }\n", "/test.c line 1: Illegal to redeclare local name 'a'\n"},
+        {"void f() { string s = (string)5; }\n", "/test.c line 1: Cannot cast int to string \n"},
+        {"int f() { return \"x\"; }\n",
+         "/test.c line 1: Type of returned value doesn't match function return type ( int vs string )\n"},
+        {"void x;\n", "/test.c line 1: Illegal to declare global variable of type void.\n"},
+        {"varargs int x;\n", "/test.c line 1: Illegal to declare varargs variable.\n"},
+        {":\n", "/test.c line 1: modifier list may not be empty.\n"},
+        {"void f() { 1 = 2; }\n", "/test.c line 1: syntax error\n/test.c line 1: Illegal LHS\n"},
+        {"mixed f() { f() = 2; }\n", "/test.c line 1: Illegal lvalue\n"},
+        {"void f() { mixed a; a = ({ 1, 2 })[5]; }\n", "/test.c line 1: Illegal index to array constant.\n"},
+        {"void f() { int x = 1 / 0; }\n", "/test.c line 1: Divide by zero in constant\n"},
+        {"void f() { int x = 1 % 0; }\n", "/test.c line 1: Modulo by zero constant\n"},
+        {"void f(int x) { switch (x) { case 1 / 0: break; } }\n", "/test.c line 1: Division by zero\n"},
+        {"void f(int x) { switch (x) { case 1 % 0: break; } }\n", "/test.c line 1: Modulo by zero\n"},
+        {"class foo { int a; };\nvoid f() { class foo x; x->b = 1; }\n", "/test.c line 2: Class 'foo' has no member 'b'\n"},
+        {"void f() { class bar x; }\n", "/test.c line 1: Undefined class 'bar'\n"},
+        {"void f() { int x; x = 1 +; }\n", "/test.c line 1: syntax error\n"},
+    };
+    for (auto& c : cases) {
+        compile_result r = compile(c.src, false);
+        EXPECT_EQ(r.messages, c.messages) << c.src;
+        EXPECT_FALSE(r.ok) << c.src;
+    }
+}
+
+TEST_F(GrammarTest, SixErrorsAreReported) {
+    std::string src;
+    for (int i = 0; i < 8; i++)
+        src += "void f" + std::to_string(i) + "() { y" + std::to_string(i) + " = 1; }\n";
+    compile_result r = compile(src, false);
+    int lines = 0;
+    for (char ch : r.messages) lines += ch == '\n';
+    EXPECT_EQ(lines, 6) << r.messages;
+    EXPECT_FALSE(r.ok);
+}
+
+TEST_F(GrammarTest, AcceptedPrograms) {
+    const char* cases[] = {
+        "int x = 1.5;\n",
+        "void f(void) { }\n",
+        "void f(mixed x) { switch (x) { case \"a\": case 0: break; } }\n",
+        "void f(int x) { switch (x) { case 5 .. 1: break; case 2: break; } }\n",
+        "int x;;\nint y;\n",
+        "void f() { int x; x = 0; }\n",
+        "void f() { object o; int i; i = o; }\n",
+        "#pragma no_strict_types\nf() { }\n",
+        "create() { }\n",
+        "varargs void g(int a, int b) { }\nvoid f() { g(1); }\n",
+        "void f() { mixed a; a = all_inventory(); }\n",
+        "void f() { int i; while (1) { catch { while (1) break; }; break; } }\n",
+    };
+    for (const char* c : cases) {
+        compile_result r = compile(c, false);
+        EXPECT_EQ(r.messages, "") << c;
+        EXPECT_TRUE(r.ok) << c;
+    }
+}
+
+TEST_F(GrammarTest, Warnings) {
+    error_case cases[] = {
+        {"int f(int a);\nstring f(int a) { return \"\"; }\n",
+         "/test.c line 3: Warning: Previous function prototype for f does not match current function in return type ( int vs string )\n"},
+        {"void f() { int x; }\n", "/test.c line 2: Warning: Unused local variable 'x'\n"},
+        {"void f(int x) { x == 1; }\n", "/test.c line 2: Warning: Value of conditional expression is unused\n"},
+        {"void f(int x) { x; }\n", "/test.c line 2: Warning: Expression has no side effects, and the value is unused\n"},
+        {"int f() { return; }\n", "/test.c line 2: Warning: Non-void functions must return a value.\n"},
+        {"void f() { }\n;\n", "/test.c line 3: Warning: Extra ';'. Ignored.\n"},
+        {"void f(int *a) { int x; x = a[-1]; }\n",
+         "/test.c line 2: Warning: A negative constant in arr[x] no longer means indexing from the end.  Use arr[<x]\n"},
+    };
+    for (auto& c : cases) {
+        compile_result r = compile(c.src, true);
+        // Warnings come on the line after "#pragma warnings".
+        EXPECT_EQ(r.messages, c.messages) << c.src;
+    }
 }
 
 }  // namespace

@@ -664,6 +664,8 @@ TEST(OpsAssignOps, AddEq) {
         {"int += real truncates", num(3), real(2.5f), "5 | 5"},
         {"negative int += real", num(-3), real(0.5f), "-2 | -2"},
         {"int += huge real saturates", num(0), real(1e20f), "2147483647 | 2147483647"},
+        {"int += -huge real saturates", num(0), real(-1e20f), "-2147483648 | -2147483648"},
+        {"int += NaN gives 0", num(5), real(__builtin_nanf("")), "0 | 0"},
         {"int += string", num(1), str("a"),
          "*Left hand side of += is a number (or zero); right side is not a number.\n"},
         {"real += int", real(0.5f), num(1), "1.5f | 1.5f"},
