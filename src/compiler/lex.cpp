@@ -29,13 +29,15 @@ constexpr int LEX_BAD_CHAR = 257;
 constexpr int MAX_STRING_LEN = 1023;   // bytes of one string constant after escapes
 constexpr int PASTE_MAX = 1024;        // joined text of one token paste
 
+// The parser's lookahead (weak: the lexer also links without the parser).
+extern int yychar __attribute__((weak));
+
 int pragmas = DEFAULT_PRAGMAS;
 int current_line;
 int current_line_base;
 int current_line_saved;
 int total_lines;
 bool lex_fatal;
-bool lex_lookahead_is_end;
 int lex_expansions_this_line;
 bool lex_line_start;
 
@@ -196,6 +198,8 @@ static int read_string_constant() {
             lexerror("End of file in string");
             return -1;
         }
+        // A string that runs on past the end of a macro's text.
+        if (c == LEX_MACRO_END && end_macro_expansion()) continue;
         if (c == '\\') {
             c = read_escape(true);
             if (c == -2) continue;
@@ -716,7 +720,7 @@ void start_new_file(int fd) {
     lex_expansions_this_line = 0;
     lex_fatal = false;
     lex_input_exhausted = false;
-    lex_lookahead_is_end = false;
+    if (&yychar != nullptr) yychar = -2;   // no lookahead yet
     lex_line_start = true;
     paste_len = 0;
     paste_after_fopen = false;

@@ -79,6 +79,3 @@ void yyerrorp(const char* fmt);      // fmt has one %c, which receives '#'
 // The text the logger appends with the show_error_context pragma.
 const char* show_error_context();
 
-// Set by the parser while its lookahead is the end of input, so that the
-// error context reads " around " instead of " before ".
-extern bool lex_lookahead_is_end;

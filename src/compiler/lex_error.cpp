@@ -9,6 +9,12 @@
 #include "compiler/compiler.h"
 #include "compiler/lex_pending.h"
 
+// The parser's lookahead token; YYEOF (0) while it is the end of input.
+// Weak, so that the lexer also links without the generated parser.
+extern int yychar __attribute__((weak));
+
+static bool lookahead_is_end() { return &yychar != nullptr && yychar == 0; }
+
 void yywarn(const char* msg) {
     if (!(pragmas & PRAGMA_WARNINGS)) return;
     smart_log(current_file ? current_file : "", current_line, msg, 1);
@@ -45,7 +51,7 @@ const char* show_error_context() {
     // Only the current buffer is looked at: reading on could start a new
     // read of the file, which may itself report an error.
     int c = lex_outp == lex_data_end ? '\n' : static_cast<unsigned char>(*lex_outp);
-    size_t n = std::strlen(std::strcpy(buf, lex_lookahead_is_end ? " around " : " before "));
+    size_t n = std::strlen(std::strcpy(buf, lookahead_is_end() ? " around " : " before "));
     if (c == '\n') {
         std::strcpy(buf + n, "the end of line\n");
     } else if (c == LEX_EOF) {

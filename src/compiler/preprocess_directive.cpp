@@ -204,6 +204,8 @@ void first_word(const char* arg, char* out, size_t size) {
 // with exgetc(), which replaces names as it meets them.
 
 bool cond_failed;           // an error ended the evaluation
+int cond_depth;             // nesting of operands being evaluated
+constexpr int MAX_COND_DEPTH = 1000;
 const char* cond_directive; // "if" or "elif", for the messages
 
 void cond_error(const char* fmt) {
@@ -285,7 +287,22 @@ int digit_value(int c) {
 
 int32_t cond_get_exp(int min_prio);
 
+int32_t cond_primary_at_depth();
+
+// Operands nest through parentheses and unary operators; macros can make
+// the nesting deeper than any line, so it is bounded.
 int32_t cond_primary() {
+    if (cond_depth >= MAX_COND_DEPTH) {
+        cond_error(cond_directive[0] == 'e' ? "Condition too complex in %celif" : "Condition too complex in %cif");
+        return 0;
+    }
+    cond_depth++;
+    int32_t v = cond_primary_at_depth();
+    cond_depth--;
+    return v;
+}
+
+int32_t cond_primary_at_depth() {
     int c = ex_peek_nonblank();
     if (cond_failed || lex_fatal) return 0;
     if (c == '(') {
@@ -420,7 +437,20 @@ int32_t apply_binop(int code, int32_t a, int32_t b) {
     }
 }
 
+int32_t cond_get_exp_at_depth(int min_prio);
+
 int32_t cond_get_exp(int min_prio) {
+    if (cond_depth >= MAX_COND_DEPTH) {
+        cond_error(cond_directive[0] == 'e' ? "Condition too complex in %celif" : "Condition too complex in %cif");
+        return 0;
+    }
+    cond_depth++;
+    int32_t v = cond_get_exp_at_depth(min_prio);
+    cond_depth--;
+    return v;
+}
+
+int32_t cond_get_exp_at_depth(int min_prio) {
     int32_t value = cond_primary();
     for (;;) {
         if (cond_failed || lex_fatal) return value;
@@ -446,6 +476,7 @@ int32_t cond_get_exp(int min_prio) {
 // Evaluates the argument of #if / #elif.
 bool evaluate_condition(const char* arg, bool elif) {
     cond_failed = false;
+    cond_depth = 0;
     cond_directive = elif ? "elif" : "if";
     std::vector<char> text(arg, arg + std::strlen(arg));
     text.push_back(0);

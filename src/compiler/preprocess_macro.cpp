@@ -208,9 +208,12 @@ static int skip_to_arguments() {
         int c = lex_peekc();
         if (is_blank(c)) {
             lex_getc();
+            lex_line_start = false;
         } else if (c == '\n') {
             lex_getc();
             lex_count_newline();
+            // A directive may follow when no argument list does.
+            lex_line_start = true;
         } else if (c == LEX_MACRO_END) {
             lex_getc();
             if (!end_macro_expansion()) {

@@ -200,6 +200,22 @@ static array* sole_or_copy(array* a) {
     return r;
 }
 
+// Takes one more reference for every element of a, in place, so that a
+// bit copy of the elements is then owned.  Destructed objects become
+// const0u in a itself.  Done before any block is moved: an object at the
+// reference ceiling raises here, while the operands are still intact.
+static void ref_elements(array* a) {
+    for (int i = a->size - 1; i >= 0; --i) {
+        svalue* v = &a->item[i];
+        svalue copy;
+        assign_svalue_no_free(&copy, v);
+        if (copy.type != v->type) {   // a destructed object read as const0u
+            free_svalue(v);
+            *v = copy;
+        }
+    }
+}
+
 array* add_array(array* a, array* b) {
     if (a->size == 0) {
         free_array(a);
@@ -213,19 +229,27 @@ array* add_array(array* a, array* b) {
     if (na + nb > max_array_size || na + nb > ARRAY_SIZE_LIMIT)
         error("result of array addition is greater than maximum array size.\n");
     if (a == b && a->ref == 2) {
+        ref_elements(a);
         a = resize_array(a, 2 * na);
-        copy_some_svalues(&a->item[na], a->item, na);
+        memcpy((void*)&a->item[na], (void*)a->item, (size_t)na * sizeof(svalue));
         a->ref = 1;
         return a;
     }
     array* r;
     if (a->ref == 1) {
+        bool b_sole = b->ref == 1;
+        if (!b_sole)
+            ref_elements(b);   // before a's block may move
         r = resize_array(a, na + nb);
-    } else {
-        r = int_allocate_empty_array(na + nb);
-        copy_some_svalues(r->item, a->item, na);
-        --a->ref;
+        memcpy((void*)&r->item[na], (void*)b->item, (size_t)nb * sizeof(svalue));
+        if (b_sole)
+            dealloc_empty_array(b);   // its elements were moved
+        else
+            --b->ref;
+        return r;
     }
+    r = int_allocate_empty_array(na + nb);
+    copy_some_svalues(r->item, a->item, na);
     if (b->ref == 1) {
         memcpy((void*)&r->item[na], (void*)b->item, (size_t)nb * sizeof(svalue));
         dealloc_empty_array(b);
@@ -233,6 +257,7 @@ array* add_array(array* a, array* b) {
         copy_some_svalues(&r->item[na], b->item, nb);
         --b->ref;
     }
+    --a->ref;
     return r;
 }
 

@@ -136,7 +136,8 @@ inline void assign_svalue_no_free(svalue* dest, const svalue* src) {
 // dest or a value owned by dest: the new reference is taken first.
 void assign_svalue(svalue* dest, const svalue* src);
 
-// assign_svalue_no_free for n values, last first.
+// assign_svalue_no_free for n values, last first.  The blocks must not
+// overlap.
 void copy_some_svalues(svalue* dest, const svalue* src, int n);
 
 // Makes the string in the slot private and writable (malloced, count 1).

@@ -252,3 +252,31 @@ TEST_F(LexTest, LexErrorContextWording) {
     lex_result r = lex("#pragma no_show_error_context\n$1");
     EXPECT_EQ(r.errors, "/test.c line 2: $var illegal outside of function pointer.\n");
 }
+
+TEST_F(LexTest, LexBadInputNeverCrashes) {
+    // Random bytes, a megabyte string literal, deep nesting through macros:
+    // each ends in errors or tokens, never a crash or a hang.
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 20; round++) {
+        std::string junk;
+        for (int i = 0; i < 4000; i++) junk += static_cast<char>(next() >> 16);
+        lex_result r = lex(junk);
+        EXPECT_LE(num_parse_error, 6);
+    }
+    lex_result r = lex("x = \"" + std::string(1 << 20, 'a') + "\";");
+    EXPECT_NE(r.errors.find("Line too long."), std::string::npos);
+    EXPECT_LE(num_parse_error, 6);
+    r = lex("#define P ((((((((((((((((((((((((((((((((((((((((\n#if P P P P P P P P P P P P P P P P P P P P P P P P P P P P P\n#endif\n");
+    EXPECT_EQ(r.errors, "/test.c line 2: Condition too complex in #if before ((((((((((((((((((((\n");
+    r = lex("#define Q 1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?1?\n"
+            "#define R Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q Q\n"
+            "#if R R R\n#endif\n");
+    EXPECT_NE(r.errors.find("Condition too complex in #if"), std::string::npos);
+}
+
+TEST_F(LexTest, LexDirectiveAfterMacroNameWithoutArguments) {
+    lex_result r = lex("#define F(x) x\nF\n#define G 1\nG");
+    EXPECT_EQ(r.tokens, "id:F n:1");
+    EXPECT_EQ(r.errors, "/test.c line 3: Missing '(' in macro call before #define G 1\n");
+}

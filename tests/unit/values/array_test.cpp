@@ -124,6 +124,33 @@ TEST_F(ValuesArray, Addition) {
     free_array(d);
 }
 
+TEST_F(ValuesArray, AdditionReferencesAndDestructedObjects) {
+    object* ob = get_empty_object(0);
+    object* gone = get_empty_object(0);
+    gone->flags |= O_DESTRUCTED;
+    array* b = allocate_empty_array(2);
+    b->item[0] = svalue{T_OBJECT, 0, {.ob = ob}};
+    b->item[1] = svalue{T_OBJECT, 0, {.ob = gone}};
+    ++ob->ref;
+    ++gone->ref;
+    ++b->ref;   // shared: its elements are copied into the reused left operand
+    array* r = add_array(int_array({1}), b);
+    EXPECT_EQ(array_text(r), "1 object 0");
+    EXPECT_EQ(r->item[2].subtype, T_UNDEFINED);
+    EXPECT_EQ(ob->ref, 3);
+    EXPECT_EQ(gone->ref, 1);   // cleaned out of b as well
+    ++r->ref;
+    array* d = add_array(r, r);
+    EXPECT_EQ(array_text(d), "1 object 0 1 object 0");
+    EXPECT_EQ(ob->ref, 4);
+    free_array(d);
+    free_array(b);
+    EXPECT_EQ(ob->ref, 1);
+    ob->flags |= O_DESTRUCTED;
+    free_object(ob, "test");
+    free_object(gone, "test");
+}
+
 TEST_F(ValuesArray, AdditionLimit) {
     max_array_size = 65535;
     array* a = allocate_array(65535);
