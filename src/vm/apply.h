@@ -72,8 +72,9 @@ const char* function_exists(const char* name, object* ob, int flag);
 // protected.
 bool is_static(const char* name, object* ob);
 
-// The efun call_other with `num_arg` arguments on the stack, target first;
-// leaves the result in place of them.  May run LPC code.
+// The efun call_other (the routine f__call_other of the efun table):
+// target, function and arguments are the st_num_arg values on the stack;
+// the result replaces them.  May run LPC code.
 void f_call_other();
 
 // Calls `name` in every object of arr (objects, or names of existing
