@@ -279,7 +279,7 @@ int runtime_tag_of(int type) {
 
 tree_node* add_type_check(tree_node* value, int type) {
     int tag = runtime_tag_of(type);
-    if (!tag)
+    if (!tag || !(pragmas & PRAGMA_STRICT_TYPES))
         return value;
     tree_node* n = make_binary_node(OP_TYPE_CHECK, value, make_number_node(tag), type & 0xff);
     return n;
