@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/limits.h"
 #include "values/svalue.h"
 
 struct array {
@@ -22,7 +23,7 @@ struct array {
     svalue item[];   // `size` elements follow the header (g++ extension)
 };
 
-constexpr int ARRAY_SIZE_LIMIT = 65535;   // what `size` can hold
+constexpr int ARRAY_SIZE_LIMIT = ARRAY_SIZE_CEILING;   // what `size` can hold
 
 extern array the_null_array;   // the shared empty array
 extern int num_arrays;         // live arrays

@@ -350,7 +350,7 @@ mapping* copyMapping(mapping* m) {
 }
 
 mapping* mkmapping(array* keys, array* values) {
-    int n = keys->size;
+    int n = keys->size < values->size ? keys->size : values->size;   // callers pass equal sizes
     mapping* m = allocate_mapping(n);
     for (int i = 0; i < n; ++i) {
         svalue* slot;

@@ -100,9 +100,11 @@ extern svalue global_lvalue_range_sv;             // tag T_LVALUE_RANGE
 // ---------------------------------------------------------------------------
 // Freeing and copying.  Every routine takes pointers to slots.
 
-// Drops the reference held by the slot.  Strings wrap their count to 0 and
-// are then permanent; the_null_array and null_buf are never released.  An
-// error_handler slot runs its routine.  The slot is garbage afterwards.
+// Drops the reference held by the slot; the last reference releases the
+// record.  A counted string whose count is 0 is permanent and left alone;
+// the_null_array and null_buf are never released; a slot marked T_FREED is
+// never freed.  An error_handler slot runs its routine.  The slot is garbage
+// afterwards.
 void int_free_svalue(svalue* v);
 
 // Inline front of int_free_svalue: values that own nothing return at once.
@@ -151,7 +153,6 @@ char* add_slash(const char* text);
 
 // True when ob is null or destructed: such a reference reads as const0u.
 bool object_is_gone(const object* ob);
-
 
 // ---------------------------------------------------------------------------
 // Identity of values, used by the array set operations and mapping keys.
