@@ -15,6 +15,7 @@
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/frame.h"
+#include "vm/function.h"
 #include "vm/interpret.h"
 #include "world/object.h"
 
@@ -400,4 +401,100 @@ void f_call_other() {
         pop_2_elems();
         push_undefined();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Efun callbacks
+
+void process_efun_callback(int pos, function_to_call* ftc, int code) {
+    int num_arg = st_num_arg;
+    svalue* arg = sp - num_arg + 1 + pos;
+    ftc->f = nullptr;
+    ftc->ob = nullptr;
+    ftc->name = nullptr;
+    if (arg->type == T_FUNCTION) {
+        ftc->f = arg->u.fp;
+        ftc->args = arg + 1;
+        ftc->narg = num_arg - pos - 1;
+        return;
+    }
+    if (arg->type != T_STRING)
+        bad_argument(arg, T_STRING | T_FUNCTION, pos + 1, code);
+    ftc->name = arg->u.string;
+    if (pos == num_arg - 1) {
+        ftc->ob = current_object;
+        ftc->args = arg + 1;
+        ftc->narg = 0;
+        return;
+    }
+    svalue* obarg = arg + 1;
+    object* ob = nullptr;
+    if (obarg->type == T_OBJECT) {
+        ob = obarg->u.ob;
+    } else if (obarg->type == T_STRING) {
+        ob = find_object(obarg->u.string);
+        if (ob && !object_visible(ob))
+            ob = nullptr;
+    }
+    if (!ob || (ob->flags & O_DESTRUCTED))
+        bad_argument(obarg, T_STRING | T_OBJECT, pos + 2, code);
+    ftc->ob = ob;
+    ftc->args = obarg + 1;
+    ftc->narg = num_arg - pos - 2;
+}
+
+svalue* call_efun_callback(function_to_call* ftc, int n) {
+    if (ftc->narg > 0)
+        push_some_svalues(ftc->args, ftc->narg);
+    int total = n + ftc->narg;
+    if (ftc->f)
+        return call_function_pointer(ftc->f, total);
+    if (ftc->ob->flags & O_DESTRUCTED)
+        error("Object destructed during efun callback.\n");
+    return apply(ftc->name, ftc->ob, total, ORIGIN_EFUN);
+}
+
+// ---------------------------------------------------------------------------
+// Shadows
+
+// The first function of prog (own or inherited, recursively) that ob's
+// program defines with the nomask flag, or null.
+static const char* nomask_clash(program* prog, object* ob) {
+    for (int i = 0; i < prog->num_own_functions; i++) {
+        const char* name = prog->functions[i].name;
+        if (!name || name[0] == '#')
+            continue;
+        function_lookup l;
+        if (ffbn_recurse2(ob->prog, name, &l) &&
+            (l.prog->func_flags[l.entry_index + l.prog->inherited_function_count] & DECL_NOMASK))
+            return name;
+    }
+    for (int i = 0; i < prog->num_inherits; i++)
+        if (const char* name = nomask_clash(prog->inherits[i].prog, ob))
+            return name;
+    return nullptr;
+}
+
+bool validate_shadowing(object* ob) {
+    object* cob = current_object;
+    if (cob->shadowing)
+        error("shadow: Already shadowing.\n");
+    if (cob->shadowed_by)
+        error("shadow: Can't shadow when shadowed.\n");
+    if (cob->environment)
+        error("shadow: The shadow must not reside inside another object.\n");
+    if (ob == master_ob)
+        error("shadow: cannot shadow the master object.\n");
+    if (ob->shadowing)
+        error("shadow: Can't shadow a shadow.\n");
+    if (cob->prog && ob->prog)
+        if (const char* name = nomask_clash(cob->prog, ob))
+            error("Illegal to shadow 'nomask' function \"%s\".\n", name);
+    if (!master_ob || (master_ob->flags & O_DESTRUCTED))
+        return true;
+    push_object(ob);
+    svalue* r = apply("valid_shadow", master_ob, 1, ORIGIN_DRIVER);
+    if (ob->flags & O_DESTRUCTED)
+        return false;
+    return r && !(r->type == T_NUMBER && r->u.number == 0);
 }

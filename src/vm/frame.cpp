@@ -61,13 +61,17 @@ void push_control_stack(int kind) {
     f->saved_caller_type = static_cast<uint16_t>(caller_type);
 }
 
-// Microseconds of the profiling clock.  A monotonic clock read through the
-// vDSO costs a few nanoseconds, where a process CPU clock costs a system
-// call per LPC call; on one thread the two differ only by time spent
-// waiting, and the driver does not wait inside LPC code.
+// The profiling clock, read twice per LPC call.  A process CPU clock costs
+// a system call per read and even the precise monotonic clock costs as
+// much as the rest of a call, so the coarse monotonic clock is used: it is
+// a plain memory read that advances a few milliseconds at a time.  Single
+// calls shorter than a tick mostly measure 0 and now and then a tick, so
+// the sums over many calls (which the profile reports) still come out
+// right on average.  On one thread the driver does not wait inside LPC
+// code, so elapsed time is CPU time.
 static inline void profile_clock(uint32_t* secs, uint32_t* usecs) {
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     *secs = static_cast<uint32_t>(ts.tv_sec);
     *usecs = static_cast<uint32_t>(ts.tv_nsec / 1000);
 }

@@ -280,4 +280,76 @@ TEST_F(ApplyTest, SimulEfuns) {
     simuls = nullptr;
 }
 
+TEST_F(ApplyTest, EfunCallbacks) {
+    std::string err = caught_error([&] {
+        share_and_push_string("g");
+        push_object(target);
+        push_number(5);
+        push_number(6);
+        st_num_arg = 4;
+        function_to_call ftc;
+        process_efun_callback(0, &ftc, EFUN_map);
+        EXPECT_EQ(ftc.ob, target);
+        EXPECT_EQ(ftc.narg, 2);
+        push_number(1);
+        svalue* r = call_efun_callback(&ftc, 1);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->type, T_ARRAY);
+        EXPECT_EQ(num(r->u.arr->item[0]), 1);
+        EXPECT_EQ(num(r->u.arr->item[1]), 5);
+        EXPECT_EQ(num(r->u.arr->item[2]), 6);
+        // A name alone is called in the current object.
+        pop_n_elems(4);
+        share_and_push_string("pub");
+        st_num_arg = 1;
+        current_object = target2;
+        process_efun_callback(0, &ftc, EFUN_map);
+        current_object = nullptr;
+        EXPECT_EQ(ftc.ob, target2);
+        EXPECT_EQ(ftc.narg, 0);
+        target2->flags |= O_DESTRUCTED;
+        call_efun_callback(&ftc, 0);
+    });
+    EXPECT_EQ(err, "*Object destructed during efun callback.\n");
+    err = caught_error([&] {
+        share_and_push_string("g");
+        push_number(3);
+        st_num_arg = 2;
+        function_to_call ftc;
+        process_efun_callback(0, &ftc, EFUN_map);
+    });
+    EXPECT_EQ(err.substr(0, 23), "*Bad argument 2 to map(");
+}
+
+TEST_F(ApplyTest, ShadowingRules) {
+    test_program nm;
+    nm.fn("pub", 0, 0, [](code_buf& c, test_program&) { emit_number(c, 9); });
+    object* would_be = make_test_object(nm.build(), "test/would_be");
+    test_program other;
+    other.fn("harmless", 0, 0, [](code_buf& c, test_program&) { emit_number(c, 9); });
+    object* fine = make_test_object(other.build(), "test/fine");
+
+    auto check = [&](object* shadow, object* victim) {
+        bool ok = false;
+        current_object = shadow;
+        std::string err = caught_error([&] { ok = validate_shadowing(victim); });
+        current_object = nullptr;
+        return err.empty() ? std::string(ok ? "ok" : "refused") : err;
+    };
+    EXPECT_EQ(check(fine, target), "ok");   // no master: allowed
+    target_prog->func_flags[target_prog->inherited_function_count +
+                            lookup_own_function(target_prog, findstring("pub"))] |= DECL_NOMASK;
+    EXPECT_EQ(check(would_be, target), "*Illegal to shadow 'nomask' function \"pub\".\n");
+    fine->shadowing = target2;
+    EXPECT_EQ(check(fine, target), "*shadow: Already shadowing.\n");
+    fine->shadowing = nullptr;
+    fine->environment = target2;
+    EXPECT_EQ(check(fine, target), "*shadow: The shadow must not reside inside another object.\n");
+    fine->environment = nullptr;
+    master_ob = target2;
+    EXPECT_EQ(check(fine, target2), "*shadow: cannot shadow the master object.\n");
+    EXPECT_EQ(check(fine, target), "refused");   // the master has no valid_shadow
+    master_ob = nullptr;
+}
+
 }  // namespace
