@@ -108,21 +108,38 @@ void optimize(tree_node* node) {
         else
             optimize_opcode_byte(node->v.number, node->l.number);
         break;
-    case NODE_BINARY:
-        if (node->v.number == OP_ASSIGN && is_local_lvalue(node->r.expr)) {
-            optimize(node->l.expr);
-            transfer_pending(node->r.expr->l.number);
-            optimize(node->r.expr);
-            break;
+    case NODE_BINARY: {
+        // Down the left operands without recursion (long chains).
+        std::vector<tree_node*> spine;
+        for (tree_node* n = node; n && n->kind == NODE_BINARY; n = n->l.expr)
+            spine.push_back(n);
+        optimize(spine.back()->l.expr);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            tree_node* n = *it;
+            if (n->v.number == OP_ASSIGN && is_local_lvalue(n->r.expr))
+                transfer_pending(n->r.expr->l.number);
+            optimize(n->r.expr);
         }
-        optimize(node->l.expr);
-        optimize(node->r.expr);
         break;
+    }
     case NODE_RETURN:
     case NODE_UNARY:
         optimize(node->r.expr);
         break;
-    case NODE_SEQUENCE:
+    case NODE_SEQUENCE: {
+        std::vector<tree_node*> pending{node};
+        while (!pending.empty()) {
+            tree_node* n = pending.back();
+            pending.pop_back();
+            if (n && n->kind == NODE_SEQUENCE) {
+                pending.push_back(n->r.expr);
+                pending.push_back(n->l.expr);
+            } else {
+                optimize(n);
+            }
+        }
+        break;
+    }
     case NODE_BINARY_COUNT:
         optimize(node->l.expr);
         optimize(node->r.expr);
@@ -146,10 +163,15 @@ void optimize(tree_node* node) {
         optimize_with(OPT_IN_COND, node->r.expr);
         break;
     case NODE_AND_OR:
-    case NODE_AND_OR_CHAIN:
-        optimize(node->l.expr);
-        optimize_with(OPT_IN_COND, node->r.expr);
+    case NODE_AND_OR_CHAIN: {
+        std::vector<tree_node*> spine{node};
+        for (tree_node* n = node->l.expr; n && n->kind == NODE_AND_OR_CHAIN; n = n->l.expr)
+            spine.push_back(n);
+        optimize(spine.back()->l.expr);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+            optimize_with(OPT_IN_COND, (*it)->r.expr);
         break;
+    }
     case NODE_SWITCH_RANGES:
     case NODE_SWITCH_STRINGS:
     case NODE_SWITCH_DIRECT:

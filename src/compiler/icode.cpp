@@ -649,6 +649,56 @@ static void generate_anonymous_function(tree_node* node) {
 }
 
 // ---------------------------------------------------------------------------
+// Long chains.  A left-associative chain (a + b + c ..., a && b && c ...)
+// and a long statement list make trees as deep as they are long; they are
+// walked with an explicit stack so that no source can exhaust the C++ stack.
+
+static void switch_line_for(tree_node* n) {
+    if (n->line && n->line != line_being_generated)
+        switch_to_line(n->line);
+}
+
+static void generate_sequence(tree_node* node) {
+    std::vector<tree_node*> pending{node};
+    while (!pending.empty()) {
+        tree_node* n = pending.back();
+        pending.pop_back();
+        if (!n)
+            continue;
+        if (n->kind != NODE_SEQUENCE) {
+            i_generate_node(n);
+            continue;
+        }
+        switch_line_for(n);
+        pending.push_back(n->r.expr);
+        pending.push_back(n->l.expr);
+    }
+}
+
+// A binary node or an and/or chain node, with the nodes of the same kind
+// down its left operands.
+static void generate_left_spine(tree_node* node) {
+    std::vector<tree_node*> spine;
+    for (tree_node* n = node; n && n->kind == node->kind; n = n->l.expr) {
+        switch_line_for(n);
+        spine.push_back(n);
+    }
+    i_generate_node(spine.back()->l.expr);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        tree_node* n = *it;
+        if (n->kind == NODE_BINARY) {
+            i_generate_node(n->r.expr);
+            emit_op(n->v.number);
+        } else {
+            emit_op(0);
+            n->v.number = prog_code;
+            ins_short(0);
+            i_generate_node(n->r.expr);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // One node.
 
 void i_generate_node(tree_node* node) {
@@ -668,8 +718,7 @@ void i_generate_node(tree_node* node) {
         }
         break;
     case NODE_SEQUENCE:
-        i_generate_node(node->l.expr);
-        i_generate_node(node->r.expr);
+        generate_sequence(node);
         break;
     case NODE_OPCODE:
         emit_op(node->v.number);
@@ -694,9 +743,8 @@ void i_generate_node(tree_node* node) {
         generate_opcode_byte(node->v.number, node->l.number);
         break;
     case NODE_BINARY:
-        i_generate_node(node->l.expr);
-        i_generate_node(node->r.expr);
-        emit_op(node->v.number);
+    case NODE_AND_OR_CHAIN:
+        generate_left_spine(node);
         break;
     case NODE_BINARY_COUNT:
         i_generate_node(node->l.expr);
@@ -758,13 +806,6 @@ void i_generate_node(tree_node* node) {
             i_update_forward_branch_links(node->v.number, node->l.expr);
         else
             i_update_forward_branch("&& or ||");
-        break;
-    case NODE_AND_OR_CHAIN:
-        i_generate_node(node->l.expr);
-        emit_op(0);
-        node->v.number = prog_code;
-        ins_short(0);
-        i_generate_node(node->r.expr);
         break;
     case NODE_FOREACH_HEADER:
         generate_foreach_header(node);

@@ -23,6 +23,7 @@ namespace {
 enum cond_state : uint8_t {
     EXPECT_ELSE,    // the condition was false; its text was skipped
     EXPECT_ENDIF,   // a branch has been taken
+    IN_ELSE,        // expecting #endif inside the #else part
 };
 
 std::vector<cond_state> cond_stack;
@@ -649,8 +650,7 @@ void reset_conditionals() {
 
 void check_open_conditionals() {
     if (cond_stack.empty()) return;
-    if (cond_stack.back() == EXPECT_ENDIF) {
-        // Inside an #else part (or a taken branch): only #endif can follow.
+    if (cond_stack.back() == IN_ELSE) {
         yyerror("Missing #endif");
     } else {
         yyerror("Missing #else/#elif");
@@ -708,7 +708,7 @@ void handle_directive() {
         if (cond_stack.empty()) {
             yyerrorp("Unexpected %celse");
         } else if (cond_stack.back() == EXPECT_ELSE) {
-            cond_stack.back() = EXPECT_ENDIF;
+            cond_stack.back() = IN_ELSE;
         } else {
             skip_to(false);
         }

@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "compiler/compile_glue.h"
+#include "compiler/lex.h"
 #include "os/signals.h"
 #include "pending/driver.h"
 #include "values/stack.h"

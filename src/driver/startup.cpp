@@ -15,6 +15,9 @@
 #include <ctime>
 #include <vector>
 
+#include "compiler/compiler.h"
+#include "compiler/ident.h"
+#include "compiler/preprocess.h"
 #include "driver/debug_log.h"
 #include "driver/limits.h"
 #include "driver/rc.h"

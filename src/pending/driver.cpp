@@ -32,13 +32,7 @@ PENDING void shout_string(const char*) {}
 PENDING object* obj_list = nullptr;
 PENDING void reclaim_call_outs() {}
 
-PENDING void init_identifiers() {}
-PENDING void init_locals() {}
-PENDING void set_inc_list(const char*) {}
-PENDING void add_predefines() {}
 PENDING void init_binaries(int, char**) {}
-PENDING char* current_file = nullptr;
-PENDING int current_line = 0;
 
 PENDING void init_addr_server(const char*, int) {}
 PENDING void ipc_remove() {}

@@ -28,14 +28,8 @@ constexpr int APPLY_CRASH = 3;
 constexpr int APPLY_FLAG = 13;
 constexpr int APPLY_SLOW_SHUTDOWN = 20;
 
-// Compiler tables and state.
-void init_identifiers();
-void init_locals();
-void set_inc_list(const char* dirs);
-void add_predefines();
+// Saved program binaries.
 void init_binaries(int argc, char** argv);
-extern char* current_file;
-extern int current_line;
 
 // Network: the address server, the external ports, LPC sockets, users.
 void init_addr_server(const char* host, int port);

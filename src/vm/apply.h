@@ -72,14 +72,41 @@ const char* function_exists(const char* name, object* ob, int flag);
 // protected.
 bool is_static(const char* name, object* ob);
 
-// The efun call_other with `num_arg` arguments on the stack, target first;
-// leaves the result in place of them.  May run LPC code.
+// The efun call_other (the routine f__call_other of the efun table):
+// target, function and arguments are the st_num_arg values on the stack;
+// the result replaces them.  May run LPC code.
 void f_call_other();
 
 // Calls `name` in every object of arr (objects, or names of existing
 // objects) with copies of the n arguments on top of the stack; pops them
 // and returns the array of results (new reference).
 array* call_all_other(array* arr, const char* name, int n);
+
+// The callback of an efun that takes a function, or a function name and
+// an object, followed by extra arguments (map, filter, sort ...).  The
+// extra arguments stay in the efun's argument slots on the stack.
+struct function_to_call {
+    struct funp* f;        // a function pointer, or null for a name
+    object* ob;            // the object a name is called in
+    const char* name;      // the function name (borrowed from the stack)
+    svalue* args;          // first extra argument
+    int narg;              // number of extra arguments
+};
+
+// Reads the callback at argument position `pos` (0-based) among the
+// st_num_arg arguments of efun `code`.  A bad or destructed object raises
+// bad_argument for the argument after the name.
+void process_efun_callback(int pos, function_to_call* ftc, int code);
+
+// Calls the callback with the n values the efun pushed plus copies of the
+// extra arguments; returns the result (apply_ret_value) or null when the
+// name was not found.  Raises "Object destructed during efun callback.\n".
+svalue* call_efun_callback(function_to_call* ftc, int n);
+
+// Whether current_object may shadow ob; raises the refusals that are
+// errors ("shadow: Already shadowing.\n" and the rest).  May run LPC code
+// (the master's valid_shadow).
+bool validate_shadowing(object* ob);
 
 // Empties the apply cache, releasing its references (at shutdown and when
 // programs must be released).

@@ -61,6 +61,8 @@ struct control_frame {
 };
 
 extern control_frame control_stack[CONTROL_STACK_ALLOC];
+// The value of csp when the control stack is empty: one below its first entry.
+extern control_frame* const control_stack_empty;
 extern control_frame* csp;
 
 // Pushes a frame of the given kind saving the caller's registers (pc is
@@ -71,6 +73,12 @@ void push_control_stack(int kind);
 // Pops the top frame and restores every saved register; a function frame
 // accounts its time into the profile of its function and of its caller.
 void pop_control_stack();
+
+// Starts the time measurement of a function frame.
+void start_frame_clock(control_frame* f);
+
+// The program fake frames run: no name, no lines, one "return".
+extern program* const fake_prog;
 
 // Pushes the frame of a function-pointer call, switching current_object
 // to the pointer's owner; remove_fake_frame() pops it again.

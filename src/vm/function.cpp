@@ -22,9 +22,8 @@
 #include "vm/opcodes.h"
 #include "world/object.h"
 
-// Provided by the world code: the master object, and whether an object has
-// a replace_program() waiting to be carried out.
-extern object* master_ob;
+// Provided by the world code: whether an object has a replace_program()
+// waiting to be carried out.
 bool replace_program_pending(object* ob);
 
 // A new record owned by current_object with the bound arguments of `bound`.

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 
+#include "driver/limits.h"   // max_cost, the configured maximum evaluation cost
 #include "vm/frame.h"
 
 struct svalue;
@@ -34,7 +35,6 @@ extern int st_num_arg;                 // argument count of the efun being execu
 // the loop sets outoftime when the budget is spent and then aborts with
 // "Too long evaluation. Execution aborted.\n".  A signal handler may also
 // set outoftime (sigalrm_handler).
-extern int max_cost;                   // configured maximum evaluation cost
 extern volatile std::sig_atomic_t outoftime;
 void set_eval(int64_t limit);
 int64_t get_eval();                    // instructions left in the budget

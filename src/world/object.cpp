@@ -9,15 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/program.h"
 #include "driver/fatal.h"
+#include "values/stralloc.h"
 #include "vm/error.h"
 
 long tot_alloc_object = 0;
 long tot_alloc_object_size = 0;
 
-// Placeholders until the program and string layers provide them.
-void free_prog(program* prog);
-void free_string(char* s);
 
 static size_t object_block_size(int num_vars) {
     if (num_vars < 1)
@@ -60,6 +59,7 @@ void dealloc_object(object* ob, const char* tag) {
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(ob)),
               ob->name ? ob->name : "", tag);
     }
+    int num_vars = ob->prog ? ob->prog->num_vars_total : 0;
     if (ob->prog) {
         free_prog(ob->prog);
         ob->prog = nullptr;
@@ -69,8 +69,7 @@ void dealloc_object(object* ob, const char* tag) {
         ob->replaced_program = nullptr;
     }
     free(ob->name);
-    int nv = 1;
     tot_alloc_object--;
-    tot_alloc_object_size -= static_cast<long>(object_block_size(nv));
+    tot_alloc_object_size -= static_cast<long>(object_block_size(num_vars));
     free(ob);
 }

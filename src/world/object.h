@@ -21,6 +21,7 @@ struct program;
 struct interactive;
 struct sentence;
 struct userid;
+struct function_entry;
 
 // Object flags.
 constexpr uint16_t O_HEART_BEAT       = 0x1;     // in the heart-beat table
@@ -91,3 +92,34 @@ void dealloc_object(object* ob, const char* tag);
 // Destructs ob (the world part extends this with inventories, shadows and
 // the name table).  May run LPC code.
 void destruct_object(object* ob);
+
+// ---------------------------------------------------------------------------
+// World state the VM reads.  The world layer defines these; until it does,
+// weak placeholders stand in (pending/interp.cpp).
+
+extern object* master_ob;              // the master object, or null
+extern object* simul_efun_ob;          // the simul_efun object, or null
+extern int32_t current_time;           // the driver's clock in seconds
+extern object* restrict_destruct;      // the only object move_or_destruct may destruct
+extern int num_objects_this_thread;    // depth of nested loads
+
+// Position of the command-giver stack, and unwinding it back to a
+// position saved earlier (error recovery).
+int command_giver_depth();
+void unwind_command_givers(int depth);
+
+// Normalises the name and looks it up, loading the object when absent;
+// null for a destructed or missing object.  May run LPC code.
+object* find_object(const char* name);
+// Looks the name up only.
+object* find_object2(const char* name);
+// Whether a hidden object is visible to current_object.
+bool object_visible(object* ob);
+
+// One simul_efun: its function entry (null when it vanished on a reload)
+// and its index in the simul_efun object's function index space.
+struct simul_info {
+    function_entry* func;
+    int index;
+};
+extern simul_info* simuls;

@@ -7,6 +7,7 @@
 //                                   contain TEXT (one line per expected text)
 //   // expect-warning: TEXT         the compilation succeeds and its messages
 //                                   contain TEXT
+//   // expect-no-message: TEXT      the messages do not contain TEXT
 // Without compile expectations the file must compile; then every own
 // function whose name begins with "test" is called without arguments, in
 // name order: it passes when it returns 1; a string it returns is the
@@ -193,8 +194,12 @@ void run_file(const std::string& file) {
     std::string path = root + "/" + file;
     std::vector<std::string> want_errors = expectations(path, "expect-compile-error");
     std::vector<std::string> want_warnings = expectations(path, "expect-warning");
+    std::vector<std::string> unwanted = expectations(path, "expect-no-message");
     std::string messages;
     object* ob = load(file, messages);
+    for (const std::string& w : unwanted)
+        report(messages.find(w) == std::string::npos, file + " no message \"" + w + "\"",
+               "messages were:\n" + messages);
     if (!want_errors.empty()) {
         if (ob) {
             report(false, file, "compiled, but errors were expected");
@@ -220,6 +225,8 @@ void run_file(const std::string& file) {
             tests.push_back(n);
     }
     std::sort(tests.begin(), tests.end());
+    if (tests.empty())
+        report(false, file, "has no test functions");
     for (const std::string& t : tests) {
         std::string result;
         bool ok = false;

@@ -6,6 +6,7 @@
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
 #include "compiler/compiler.h"
+#include "compiler/program.h"
 #include "values/stralloc.h"
 #include "vm/error.h"
 
@@ -20,7 +21,8 @@ struct CodegenDriver : ::testing::Test {
 
 std::string compile_error_of(const char* path) {
     try {
-        compile_file(-1, path);
+        if (program* p = compile_file(-1, path))
+            free_prog(p);
     } catch (const lpc_unwind&) {
         return last_error_message();
     }

@@ -280,3 +280,26 @@ TEST_F(LexTest, LexDirectiveAfterMacroNameWithoutArguments) {
     EXPECT_EQ(r.tokens, "id:F n:1");
     EXPECT_EQ(r.errors, "/test.c line 3: Missing '(' in macro call before #define G 1\n");
 }
+
+TEST_F(LexTest, LexFragmentSoupNeverCrashes) {
+    // Random mixes of directives, macros, blocks, literals and stray bytes.
+
+    const char* frags[] = {"#define A(x) x##x\n", "#define B A(B)\n", "#define C #\n", "#if ", "#elif ", "#else\n", "#endif\n",
+        "#ifdef A\n", "#undef A\n", "@END\n", "END\n", "@@E ", "E;", "\"", "'", "(:", ":)", "$1", "$", "A(", "B", "C", ")", "(", ",",
+        "##", "#include \"x.h\"\n", "#include <x.h>\n", "/*", "*/", "//", "\\\n", "\\", "\n", "\xff", "\x01", "\x00", " ", "defined(",
+        "efun_defined(", "1", "0x", "09", "1..", ".", "...", "x", "#", "#pragma warnings\n", "#error e\n", "?", ":", "-", "~", "!",
+        "/", "%", "0", "__FILE__", "\r", "\t", "@", "@@", "'\\", "\\x", "\\777"};
+    int nf = sizeof(frags) / sizeof(frags[0]);
+    write_file("x.h", "#include \"x.h\"\nA(q)\n");
+    uint32_t seed = 987;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    for (int round = 0; round < 300; round++) {
+        std::string src;
+        int n = next() % 60;
+        for (int i = 0; i < n; i++) {
+            const char* f = frags[next() % nf];
+            if (f[0] == 0) src += '\0'; else src += f;
+        }
+        lex(src, "test.c", 5000);
+    }
+}

@@ -121,7 +121,8 @@ TEST_F(LexTest, PreprocessConditionals) {
 TEST_F(LexTest, PreprocessConditionalErrors) {
     struct Case { const char* src; const char* err; };
     const Case cases[] = {
-        {"#if 1\na", "/test.c line 2: Missing #endif at the end of the file\n"},
+        {"#if 1\na", "/test.c line 2: Missing #else/#elif at the end of the file\n"},
+        {"#if 0\n#elif 1\na", "/test.c line 3: Missing #else/#elif at the end of the file\n"},
         {"#if 0\na\n#else\nb", "/test.c line 4: Missing #endif at the end of the file\n"},
         {"#if 0\na", "/test.c line 2: Unexpected end of file while looking for #endif before the end of file\n"},
         {"#elif 1", "/test.c line 1: Unexpected #elif before the end of file\n"},
@@ -244,6 +245,7 @@ TEST_F(LexTest, PreprocessIncludeSearch) {
         {"#define H \"inc/a.h\"\n#include H", "id:from_a", ""},
         {"#include inc/a.h", "", "/d/f.c line 1: Missing leading \" or < in #include before the end of file\n"},
         {"#include \"inc/a.h", "", "/d/f.c line 1: Missing trailing \" or > in #include before the end of file\n"},
+        {"#include \"inc\"", "", "/d/f.c line 1: Cannot #include inc before the end of file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.src);

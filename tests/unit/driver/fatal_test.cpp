@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "compiler/compile_glue.h"
+#include "compiler/lex.h"
 #include "driver/fatal.h"
 #include "driver/rc.h"
 #include "driver/signals.h"

@@ -1,0 +1,1157 @@
+// vm/interpret.cpp - the interpreter loop.
+//
+// eval_instruction() runs bytecode until the frame it was entered with is
+// popped.  A run remembers that entry frame; after every instruction that
+// pops frames (return, end_catch, a catch whose body returned) it returns
+// as soon as the control stack has dropped below it.  That one test ends
+// every nested run whose frame a return has taken away, so a return from
+// the inner of two catches in one function also ends the outer catch's
+// run, and each do_catch() on the way pops its own error context.
+//
+// pc is the global register itself: every routine that may raise or run
+// LPC code sees the true position, so traces and line numbers name the
+// instruction being executed.
+#include "vm/interpret.h"
+
+#include <sys/time.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "compiler/program.h"
+#include "driver/fatal.h"
+#include "driver/limits.h"
+#include "efuns/efun_table.h"
+#include "values/stack.h"
+#include "vm/apply.h"
+#include "vm/eoperators.h"
+#include "vm/error.h"
+#include "vm/function.h"
+#include "vm/opcodes.h"
+#include "world/object.h"
+
+uint8_t* pc = nullptr;
+svalue* fp = nullptr;
+object* current_object = nullptr;
+program* current_prog = nullptr;
+int function_index_offset = 0;
+int variable_index_offset = 0;
+object* previous_ob = nullptr;
+int caller_type = 0;
+int num_varargs = 0;
+int st_num_arg = 0;
+
+volatile std::sig_atomic_t outoftime = 0;
+uint64_t instructions_executed = 0;
+
+// Instructions left in the budget; the loop counts it down.
+static int64_t eval_left = 0;
+static int64_t eval_armed = 0;   // the budget set_eval() gave
+
+// The ring of recent instructions.
+static int previous_instruction[TRACE_RING_SIZE];
+static uint8_t* previous_pc[TRACE_RING_SIZE];
+static int stack_size[TRACE_RING_SIZE];
+// The four bytes after each opcode, copied when it runs: the program may
+// be gone by the time the ring is printed.  Every code area is followed
+// by more of its program block, so the copy stays inside it.
+static uint8_t previous_operands[TRACE_RING_SIZE][4];
+static int last = 0;
+
+void set_eval(int64_t limit) {
+    instructions_executed += static_cast<uint64_t>(eval_armed - eval_left);
+    eval_left = eval_armed = limit;
+    outoftime = 0;
+}
+
+int64_t get_eval() { return eval_left; }
+
+void sigalrm_handler(int) { outoftime = 1; }
+
+// The budget is spent (or a signal said so): abort the evaluation.  The
+// new budget lets the master's error handler run; the handling of
+// max_eval_error keeps any catch from resuming the aborted code.
+[[gnu::noinline, noreturn]] static void out_of_eval() {
+    debug_message("object /%s: eval_cost too big %d\n",
+                  current_object && current_object->name ? current_object->name : "", max_cost);
+    set_eval(max_cost);
+    max_eval_error = 1;
+    error("Too long evaluation. Execution aborted.\n");
+}
+
+void reset_machine(int first) {
+    csp = control_stack_empty;
+    num_varargs = 0;
+    // The stack starts out empty, so emptying it is right the first time too.
+    (void)first;
+    clear_value_stack();
+}
+
+// ---------------------------------------------------------------------------
+// Frames: arguments and locals.
+
+void setup_variables(int given, int locals, int declared) {
+    if (given > declared) {
+        pop_n_elems(given - declared);
+        push_undefineds(locals);
+    } else {
+        push_undefineds(declared - given + locals);
+    }
+    csp->frame_size = static_cast<uint32_t>(declared + locals);
+    fp = sp - (declared + locals) + 1;
+}
+
+void setup_varargs_variables(int given, int locals, int declared) {
+    if (declared < 1) {
+        setup_variables(given, locals, declared);
+        return;
+    }
+    if (given < declared) {
+        push_undefineds(declared - given - 1);
+        push_array(&the_null_array);
+    } else {
+        int n = given - declared + 1;
+        array* a = allocate_empty_array(n);
+        std::memcpy(a->item, sp - n + 1, sizeof(svalue) * static_cast<size_t>(n));
+        sp -= n;
+        push_refed_array(a);
+    }
+    push_undefineds(locals);
+    csp->frame_size = static_cast<uint32_t>(declared + locals);
+    fp = sp - (declared + locals) + 1;
+}
+
+// Walks `index` of prog's index space down aliases and inherits to the
+// defining program, adding the inherits' offsets to the two offset
+// registers; then sets up the top frame for that function.
+static function_entry* setup_frame_in(program* prog, int index) {
+    for (;;) {
+        uint16_t flags = prog->func_flags[index];
+        if (flags & FUNC_ALIAS) {
+            index = flags & FUNC_ALIAS_MASK;
+            continue;
+        }
+        if (!(flags & FUNC_INHERITED))
+            break;
+        const inherit_entry* ie = find_inherit_for_index(prog, static_cast<unsigned>(index));
+        index -= ie->function_offset;
+        function_index_offset += ie->function_offset;
+        variable_index_offset += ie->variable_offset;
+        prog = ie->prog;
+    }
+    current_prog = prog;
+    int entry_index = index - prog->inherited_function_count;
+    function_entry* e = &prog->functions[entry_index];
+    csp->u.index = static_cast<uint32_t>(entry_index);
+    e->calls++;
+    start_frame_clock(csp);
+    int given = static_cast<int>(csp->frame_size);
+    if (prog->func_flags[index] & FUNC_TRUE_VARARGS)
+        setup_varargs_variables(given, e->num_locals, e->num_args);
+    else
+        setup_variables(given, e->num_locals, e->num_args);
+    return e;
+}
+
+function_entry* setup_new_frame(int index) {
+    function_index_offset = 0;
+    variable_index_offset = 0;
+    return setup_frame_in(current_prog, index);
+}
+
+function_entry* setup_inherited_frame(int index) {
+    return setup_frame_in(current_prog, index);
+}
+
+// ---------------------------------------------------------------------------
+// Helpers of the loop.
+
+// A destructed object read from a variable turns into the undefined 0 in
+// the variable itself.
+static inline void clear_if_destructed(svalue* slot) {
+    if (slot->type == T_OBJECT && (slot->u.ob->flags & O_DESTRUCTED)) [[unlikely]] {
+        free_svalue(slot);
+        *slot = const0u;
+    }
+}
+
+static inline void push_variable(svalue* slot) {
+    clear_if_destructed(slot);
+    check_stack_room(1);
+    assign_svalue_no_free(sp + 1, slot);
+    sp++;
+}
+
+static inline void push_lvalue(svalue* slot) {
+    check_stack_room(1);
+    ++sp;
+    sp->type = T_LVALUE;
+    sp->subtype = 0;
+    sp->u.lvalue = slot;
+}
+
+static inline svalue* global_slot(int n) {
+    return &current_object->variables[variable_index_offset + n];
+}
+
+static inline bool is_zero(const svalue* v) {
+    return v->type == T_NUMBER && v->u.number == 0;
+}
+
+// Float to LPC int: truncation toward zero, saturating at the int range;
+// NaN gives 0.
+int32_t real_to_int(float r) {
+    if (std::isnan(r))
+        return 0;
+    if (r >= 2147483648.0f)
+        return INT32_MAX;
+    if (r <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(r);
+}
+
+// The loop state of foreach keeps its position in the counter's payload:
+// the index of the next element and the number still to come, both full
+// 32-bit, so collections of any length iterate whole.
+struct foreach_position {
+    uint32_t next;
+    uint32_t left;
+};
+static_assert(sizeof(foreach_position) == sizeof(svalue_u));
+
+static inline foreach_position read_position(const svalue* counter) {
+    foreach_position p;
+    std::memcpy(&p, &counter->u, sizeof p);
+    return p;
+}
+
+static inline void write_position(svalue* counter, foreach_position p) {
+    std::memcpy(&counter->u, &p, sizeof p);
+}
+
+static void push_counter(uint32_t count) {
+    check_stack_room(1);
+    ++sp;
+    sp->type = T_NUMBER;
+    sp->subtype = 0;
+    write_position(sp, foreach_position{0, count});
+}
+
+static void do_foreach(uint8_t flags) {
+    if (flags & FOREACH_MAPPING) {
+        uint8_t key_var = *pc++;
+        uint8_t value_var = *pc++;
+        if (sp->type != T_MAPPING)
+            bad_argument(sp, T_MAPPING, 2, OP_FOREACH);
+        array* keys = mapping_indices(sp->u.map);
+        push_refed_array(keys);
+        push_counter(keys->size);
+        push_lvalue(flags & FOREACH_LEFT_GLOBAL ? global_slot(key_var) : fp + key_var);
+        push_lvalue(flags & FOREACH_RIGHT_GLOBAL ? global_slot(value_var) : fp + value_var);
+        return;
+    }
+    uint8_t var = *pc++;
+    if (sp->type == T_STRING) {
+        size_t len = svalue_strlen(sp);
+        push_counter(static_cast<uint32_t>(len));
+    } else if (sp->type == T_ARRAY) {
+        push_counter(sp->u.arr->size);
+    } else {
+        bad_argument(sp, T_ARRAY, 2, OP_FOREACH);
+    }
+    push_lvalue(flags & FOREACH_RIGHT_GLOBAL ? global_slot(var) : fp + var);
+}
+
+// Returns true when another element was assigned (jump back to the body).
+static bool do_next_foreach() {
+    if (sp[-1].type == T_LVALUE) {   // mapping: map keys counter lv lv
+        svalue* counter = sp - 2;
+        foreach_position p = read_position(counter);
+        if (p.left == 0)
+            return false;
+        array* keys = sp[-3].u.arr;
+        mapping* m = sp[-4].u.map;
+        svalue* key = &keys->item[p.next];
+        p.next++;
+        p.left--;
+        write_position(counter, p);
+        assign_svalue(sp[-1].u.lvalue, key);
+        svalue* value = find_in_mapping(m, key);
+        assign_svalue(sp->u.lvalue, value);
+        return true;
+    }
+    svalue* counter = sp - 1;
+    foreach_position p = read_position(counter);
+    if (p.left == 0)
+        return false;
+    svalue* coll = sp - 2;
+    uint32_t i = p.next;
+    p.next++;
+    p.left--;
+    write_position(counter, p);
+    if (coll->type == T_STRING) {
+        svalue* target = sp->u.lvalue;
+        free_svalue(target);
+        target->type = T_NUMBER;
+        target->subtype = 0;
+        target->u.ptr = nullptr;
+        target->u.number = static_cast<unsigned char>(coll->u.string[i]);
+    } else {
+        assign_svalue(sp->u.lvalue, &coll->u.arr->item[i]);
+    }
+    return true;
+}
+
+static void do_exit_foreach() {
+    if (sp[-1].type == T_LVALUE) {   // mapping: the lvalues and counter own nothing
+        sp -= 3;
+        pop_2_elems();               // the key array and the mapping
+    } else {
+        sp -= 2;
+        pop_stack();                 // the collection
+    }
+}
+
+static bool local_less(svalue* a, svalue* b) {
+    clear_if_destructed(a);
+    clear_if_destructed(b);
+    switch (a->type) {
+    case T_NUMBER:
+        if (b->type == T_NUMBER)
+            return a->u.number < b->u.number;
+        if (b->type == T_REAL)
+            return static_cast<float>(a->u.number) < b->u.real;
+        error("2nd argument to < is not numeric when the 1st is.\n");
+    case T_REAL:
+        if (b->type == T_REAL)
+            return a->u.real < b->u.real;
+        if (b->type == T_NUMBER)
+            return a->u.real < static_cast<float>(b->u.number);
+        error("2nd argument to < is not numeric when the 1st is.\n");
+    case T_STRING:
+        if (b->type == T_STRING)
+            return std::strcmp(a->u.string, b->u.string) < 0;
+        error("2nd argument to < is not string when the 1st is.\n");
+    default:
+        error("Bad 1st argument to <.\n");
+    }
+}
+
+static bool local_less_number(svalue* a, int32_t n) {
+    if (a->type == T_NUMBER)
+        return a->u.number < n;
+    if (a->type == T_REAL)
+        return a->u.real < static_cast<float>(n);
+    error("Right side of < is a number, left side is not.\n");
+}
+
+static void local_increment(svalue* a) {
+    if (a->type == T_NUMBER) {
+        a->u.number = static_cast<int32_t>(static_cast<uint32_t>(a->u.number) + 1u);
+        a->subtype = 0;
+    } else if (a->type == T_REAL) {
+        a->u.real += 1.0f;
+    } else {
+        error("++ of non-numeric argument\n");
+    }
+}
+
+// Decrements; returns the old value as an int.
+static int32_t local_decrement(svalue* a) {
+    if (a->type == T_NUMBER) {
+        int32_t old = a->u.number;
+        a->u.number = static_cast<int32_t>(static_cast<uint32_t>(old) - 1u);
+        a->subtype = 0;
+        return old;
+    }
+    if (a->type == T_REAL) {
+        float old = a->u.real;
+        a->u.real -= 1.0f;
+        return real_to_int(old);
+    }
+    error("-- of non-numeric argument\n");
+}
+
+static void do_switch() {
+    uint8_t* base = pc;
+    switch_operands ops = read_switch_operands(base);
+    switch_format fmt = decode_switch_type(ops.type);
+    uint16_t off;
+    switch (fmt.kind) {
+    case SWITCH_DIRECT:
+    case SWITCH_NUMBERS:
+        if (sp->type != T_NUMBER)
+            bad_argument(sp, T_NUMBER, 1, OP_SWITCH);
+        off = switch_lookup_number(base, sp->u.number);
+        break;
+    case SWITCH_STRINGS:
+        if (is_zero(sp))
+            off = switch_lookup_string(base, nullptr, true, current_prog->strings, current_prog->num_strings);
+        else if (sp->type == T_STRING)
+            off = switch_lookup_string(base, sp->u.string, false, current_prog->strings,
+                                           current_prog->num_strings);
+        else
+            bad_argument(sp, T_STRING, 1, OP_SWITCH);
+        break;
+    default:
+        fatal("unsupported switch table format.\n");
+    }
+    if (off == 0)
+        off = ops.deflt;
+    pop_stack();
+    pc = base + off;
+}
+
+static void do_local_call(int index, int n) {
+    program* prog = current_object->prog;
+    uint16_t flags = prog->func_flags[index];
+    if (flags & FUNC_ALIAS) {
+        index = flags & FUNC_ALIAS_MASK;
+        flags = prog->func_flags[index];
+    }
+    if (flags & (FUNC_UNDEFINED | FUNC_PROTOTYPE)) {
+        const function_entry* e = find_func_entry(prog, static_cast<unsigned>(index));
+        error("Undefined function called: %s\n", e ? e->name : "");
+    }
+    push_control_stack(FRAME_FUNCTION);
+    caller_type = ORIGIN_LOCAL;
+    current_prog = prog;
+    csp->frame_size = static_cast<uint32_t>(n);
+    function_entry* e = setup_new_frame(index);
+    pc = current_prog->code + e->address;
+}
+
+static void do_inherited_call(int inh, int index, int n) {
+    const inherit_entry* ie = &current_prog->inherits[inh];
+    push_control_stack(FRAME_FUNCTION);
+    current_prog = ie->prog;
+    caller_type = ORIGIN_LOCAL;
+    csp->frame_size = static_cast<uint32_t>(n);
+    function_index_offset += ie->function_offset;
+    variable_index_offset += ie->variable_offset;
+    function_entry* e = setup_inherited_frame(index);
+    pc = current_prog->code + e->address;
+}
+
+// "return": the value on top goes back to the caller.
+static void do_return(svalue ret) {
+    if ((csp->kind & FRAME_MASK) == FRAME_CATCH) {
+        free_svalue(&catch_value);
+        catch_value = const0;
+        while ((csp->kind & FRAME_MASK) == FRAME_CATCH)
+            pop_control_stack();
+        csp->kind |= FRAME_CATCH_RETURN;
+    }
+    int n = static_cast<int>(sp - fp) + 1;
+    if (n > 0)
+        pop_n_elems(n);
+    *++sp = ret;
+    pop_control_stack();
+}
+
+static void do_expand_varargs(int depth) {
+    svalue* s = sp - depth;
+    if (s->type != T_ARRAY)
+        error("Item being expanded with ... is not an array\n");
+    array* a = s->u.arr;
+    int n = a->size;
+    if (n > 1)
+        check_stack_room(n - 1);
+    std::memmove(s + n, s + 1, sizeof(svalue) * static_cast<size_t>(depth));
+    sp += n - 1;
+    if (a->ref == 1 && n > 0) {
+        std::memcpy(s, a->item, sizeof(svalue) * static_cast<size_t>(n));
+        free_empty_array(a);
+    } else {
+        // Keep every slot valid while copies are taken: a copy may raise.
+        for (int i = 0; i < n; i++)
+            s[i] = const0;
+        svalue holder = {T_ARRAY, 0, {.arr = a}};
+        for (int i = 0; i < n; i++)
+            assign_svalue_no_free(&s[i], &a->item[i]);
+        free_svalue(&holder);
+    }
+    num_varargs += n - 1;
+}
+
+static void do_function_constructor() {
+    uint8_t kind = *pc++;
+    funp* f;
+    switch (kind) {
+    case FPK_LOCAL: {
+        int index = read_u16(pc);
+        pc += 2;
+        f = make_lfun_funp(index, sp);
+        break;
+    }
+    case FPK_EFUN: {
+        int code = read_u16(pc);
+        pc += 2;
+        f = make_efun_funp(code, sp);
+        break;
+    }
+    case FPK_SIMUL: {
+        int index = read_u16(pc);
+        pc += 2;
+        f = make_simul_funp(index, sp);
+        break;
+    }
+    case FPK_FUNCTIONAL:
+    case FPK_FUNCTIONAL | FPK_NOT_BINDABLE: {
+        int args = *pc++;
+        int len = read_u16(pc);
+        pc += 2;
+        f = make_functional_funp(args, 0, len, sp, kind & FPK_NOT_BINDABLE);
+        break;
+    }
+    case FPK_ANONYMOUS:
+    case FPK_ANONYMOUS | FPK_NOT_BINDABLE: {
+        int args = *pc++;
+        int locals = *pc++;
+        int len = read_u16(pc);
+        pc += 2;
+        f = make_functional_funp(args, locals, len, &const0, kind & FPK_NOT_BINDABLE);
+        push_refed_funp(f);
+        return;
+    }
+    default:
+        fatal("Tried to make unknown type of function pointer.\n");
+    }
+    free_svalue(sp);
+    sp->type = T_FUNCTION;
+    sp->subtype = 0;
+    sp->u.fp = f;
+}
+
+static void check_varargs_count(int code, int n) {
+    const instr_entry& in = instrs[code];
+    if (n < in.min_args)
+        error("Too few arguments to efun %s.\n", query_instr_name(code));
+    if (in.max_args >= 0 && n > in.max_args)
+        error("Too many arguments to efun %s.\n", query_instr_name(code));
+}
+
+// ---------------------------------------------------------------------------
+// The trace ring.
+
+void last_instructions() {
+    debug_message("Recent instruction trace:\n");
+    for (int k = 0; k < TRACE_RING_SIZE; k++) {
+        int i = (last + k) % TRACE_RING_SIZE;
+        if (!previous_pc[i])
+            continue;
+        int next = (i + 1) % TRACE_RING_SIZE;
+        char operand[16] = "";
+        if (previous_pc[next] && next != last) {
+            long dist = previous_pc[next] - previous_pc[i];
+            const uint8_t* p = previous_operands[i];
+            if (dist == 2)
+                snprintf(operand, sizeof operand, "%d", static_cast<int8_t>(p[0]));
+            else if (dist == 3)
+                snprintf(operand, sizeof operand, "%d", read_u16(p));
+            else if (dist == 5)
+                snprintf(operand, sizeof operand, "%d", read_i32(p));
+        }
+        debug_message("%6lx: %3d %8s %-25s (%d)\n",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(previous_pc[i]) & 0xffffff),
+                      previous_instruction[i], operand, query_instr_name(previous_instruction[i]),
+                      stack_size[i] + 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The loop.
+
+void eval_instruction(uint8_t* address) {
+    control_frame* const entry = csp;
+    csp->kind |= FRAME_OUTERMOST;
+    pc = address;
+    for (;;) {
+        int instruction = *pc++;
+        int ring = last;
+        previous_instruction[ring] = instruction;
+        previous_pc[ring] = pc - 1;
+        std::memcpy(previous_operands[ring], pc, 4);
+        stack_size[ring] = static_cast<int>(sp - fp) + 1 - static_cast<int>(csp->frame_size);
+        last = ring + 1 == TRACE_RING_SIZE ? 0 : ring + 1;
+        if (--eval_left < 0 || outoftime) [[unlikely]]
+            out_of_eval();
+
+        switch (instruction) {
+        case OP_POP:
+            pop_stack();
+            break;
+        case OP_PUSH: {
+            int n = *pc++;
+            check_stack_room(n);
+            for (int i = 0; i < n; i++) {
+                uint8_t item = *pc++;
+                unsigned v = item & PUSH_MASK;
+                switch (item & PUSH_WHAT) {
+                case PUSH_STRING:
+                    push_shared_string(current_prog->strings[v]);
+                    break;
+                case PUSH_NUMBER:
+                    push_number(static_cast<int32_t>(v));
+                    break;
+                case PUSH_GLOBAL:
+                    push_variable(global_slot(static_cast<int>(v)));
+                    break;
+                default:
+                    push_variable(fp + v);
+                    break;
+                }
+            }
+            break;
+        }
+        case OP_CALL_EFUN0:
+        case OP_CALL_EFUN1:
+        case OP_CALL_EFUN2:
+        case OP_CALL_EFUN3: {
+            int n = instruction - OP_CALL_EFUN0;
+            int code = EFUN_PREFIX_BASE + *pc++;
+            previous_instruction[ring] = code;
+            if (n)
+                check_efun_args(sp, n, code);
+            st_num_arg = n;
+            efun_table[code - EFUN_FIRST_CODE]();
+            break;
+        }
+        case OP_CALL_EFUNV: {
+            int n = *pc++;
+            int code = EFUN_PREFIX_BASE + *pc++;
+            previous_instruction[ring] = code;
+            if (num_varargs) {
+                n += num_varargs;
+                num_varargs = 0;
+                check_varargs_count(code, n);
+            }
+            int checked = instrs[code].min_args;
+            if (checked > n)
+                checked = n;
+            if (checked > EFUN_MAX_CHECKED_ARGS)
+                checked = EFUN_MAX_CHECKED_ARGS;
+            if (checked > 0)
+                check_efun_args(sp - n + checked, checked, code);
+            st_num_arg = n;
+            efun_table[code - EFUN_FIRST_CODE]();
+            break;
+        }
+        case OP_SHORT_INT:
+            push_number(read_i16(pc));
+            pc += 2;
+            break;
+        case OP_NUMBER:
+            push_number(read_i32(pc));
+            pc += 4;
+            break;
+        case OP_REAL:
+            push_real(read_real(pc));
+            pc += 4;
+            break;
+        case OP_BYTE:
+            push_number(*pc++);
+            break;
+        case OP_NBYTE:
+            push_number(-static_cast<int32_t>(*pc++));
+            break;
+        case OP_STRING:
+            push_shared_string(current_prog->strings[read_u16(pc)]);
+            pc += 2;
+            break;
+        case OP_SHORT_STRING:
+            push_shared_string(current_prog->strings[*pc++]);
+            break;
+        case OP_CONST0:
+            push_number(0);
+            break;
+        case OP_CONST1:
+            push_number(1);
+            break;
+        case OP_AGGREGATE: {
+            int n = read_u16(pc) + num_varargs;
+            num_varargs = 0;
+            pc += 2;
+            array* a = allocate_empty_array(n);
+            if (n)
+                std::memcpy(a->item, sp - n + 1, sizeof(svalue) * static_cast<size_t>(n));
+            sp -= n;
+            push_refed_array(a);
+            break;
+        }
+        case OP_AGGREGATE_ASSOC: {
+            int n = read_u16(pc) + num_varargs;
+            num_varargs = 0;
+            pc += 2;
+            sp -= n;
+            mapping* m = load_mapping_from_aggregate(sp + 1, n / 2);
+            push_refed_mapping(m);
+            break;
+        }
+        case OP_BRANCH_WHEN_ZERO:
+            if (is_zero(sp)) {
+                sp--;
+                pc += read_u16(pc);
+            } else {
+                pop_stack();
+                pc += 2;
+            }
+            break;
+        case OP_BRANCH_WHEN_NON_ZERO:
+            if (is_zero(sp)) {
+                sp--;
+                pc += 2;
+            } else {
+                pop_stack();
+                pc += read_u16(pc);
+            }
+            break;
+        case OP_BRANCH:
+            pc += read_u16(pc);
+            break;
+        case OP_BBRANCH_WHEN_ZERO:
+            if (is_zero(sp)) {
+                sp--;
+                pc -= read_u16(pc);
+            } else {
+                pop_stack();
+                pc += 2;
+            }
+            break;
+        case OP_BBRANCH_WHEN_NON_ZERO:
+            if (is_zero(sp)) {
+                sp--;
+                pc += 2;
+            } else {
+                pop_stack();
+                pc -= read_u16(pc);
+            }
+            break;
+        case OP_BBRANCH:
+            pc -= read_u16(pc);
+            break;
+        case OP_BRANCH_NE:
+        case OP_BRANCH_GE:
+        case OP_BRANCH_LE:
+        case OP_BRANCH_EQ: {
+            bool jump;
+            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
+                int32_t a = sp[-1].u.number, b = sp->u.number;
+                jump = instruction == OP_BRANCH_NE   ? a != b
+                       : instruction == OP_BRANCH_GE ? a >= b
+                       : instruction == OP_BRANCH_LE ? a <= b
+                                                     : a == b;
+                sp -= 2;
+            } else {
+                switch (instruction) {
+                case OP_BRANCH_NE: jump = !lpc_equal(sp - 1, sp); break;
+                case OP_BRANCH_GE: jump = !lpc_less(sp - 1, sp, OP_LT); break;
+                case OP_BRANCH_LE: jump = lpc_less_equal(sp - 1, sp, OP_LE); break;
+                default: jump = lpc_equal(sp - 1, sp); break;
+                }
+                pop_2_elems();
+            }
+            pc += jump ? read_u16(pc) : 2;
+            break;
+        }
+        case OP_BBRANCH_LT: {
+            bool jump;
+            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
+                jump = sp[-1].u.number < sp->u.number;
+                sp -= 2;
+            } else {
+                jump = lpc_less(sp - 1, sp, OP_LT);
+                pop_2_elems();
+            }
+            if (jump)
+                pc -= read_u16(pc);
+            else
+                pc += 2;
+            break;
+        }
+        case OP_FOREACH:
+            do_foreach(*pc++);
+            break;
+        case OP_NEXT_FOREACH:
+            if (do_next_foreach()) {
+                pc -= read_u16(pc);
+            } else {
+                pc += 2;
+                do_exit_foreach();
+            }
+            break;
+        case OP_EXIT_FOREACH:
+            do_exit_foreach();
+            break;
+        case OP_LOOP_COND_LOCAL:
+        loop_cond_local:
+            if (local_less(fp + pc[0], fp + pc[1]))
+                pc = pc + 2 - read_u16(pc + 2);
+            else
+                pc += 4;
+            break;
+        case OP_LOOP_COND_NUMBER:
+        loop_cond_number:
+            if (local_less_number(fp + pc[0], read_i32(pc + 1)))
+                pc = pc + 5 - read_u16(pc + 5);
+            else
+                pc += 7;
+            break;
+        case OP_LOOP_INCR:
+            local_increment(fp + *pc++);
+            if (*pc == OP_LOOP_COND_LOCAL) {
+                pc++;
+                goto loop_cond_local;
+            }
+            if (*pc == OP_LOOP_COND_NUMBER) {
+                pc++;
+                goto loop_cond_number;
+            }
+            break;
+        case OP_WHILE_DEC:
+            if (local_decrement(fp + pc[0]) != 0)
+                pc = pc + 1 - read_u16(pc + 1);
+            else
+                pc += 3;
+            break;
+        case OP_LOR:
+            if (is_zero(sp)) {
+                sp--;
+                pc += 2;
+            } else {
+                pc += read_u16(pc);
+            }
+            break;
+        case OP_LAND:
+            if (is_zero(sp)) {
+                pc += read_u16(pc);
+            } else {
+                pop_stack();
+                pc += 2;
+            }
+            break;
+        case OP_CATCH: {
+            uint8_t* after = pc + read_u16(pc);
+            pc += 2;
+            do_catch(pc, after);
+            if (csp < entry)
+                return;
+            break;
+        }
+        case OP_END_CATCH:
+            free_svalue(&catch_value);
+            catch_value = const0;
+            pop_control_stack();
+            push_number(0);
+            if (csp < entry)
+                return;
+            break;
+        case OP_TIME_EXPRESSION: {
+            timeval tv;
+            gettimeofday(&tv, nullptr);
+            push_number(static_cast<int32_t>(tv.tv_sec));
+            push_number(static_cast<int32_t>(tv.tv_usec));
+            break;
+        }
+        case OP_END_TIME_EXPRESSION: {
+            timeval tv;
+            gettimeofday(&tv, nullptr);
+            int64_t then = static_cast<int64_t>(sp[-1].u.number) * 1000000 + sp->u.number;
+            int64_t now = static_cast<int64_t>(static_cast<int32_t>(tv.tv_sec)) * 1000000 + tv.tv_usec;
+            pop_2_elems();
+            push_number(static_cast<int32_t>(now - then));
+            break;
+        }
+        case OP_SWITCH:
+            do_switch();
+            break;
+        case OP_CALL: {
+            int index = read_u16(pc) + function_index_offset;
+            int n = pc[2] + num_varargs;
+            num_varargs = 0;
+            pc += 3;
+            do_local_call(index, n);
+            break;
+        }
+        case OP_CALL_INHERITED: {
+            int inh = pc[0];
+            int index = read_u16(pc + 1);
+            int n = pc[3] + num_varargs;
+            num_varargs = 0;
+            pc += 4;
+            do_inherited_call(inh, index, n);
+            break;
+        }
+        case OP_RETURN: {
+            svalue ret = *sp--;
+            do_return(ret);
+            if (csp < entry)
+                return;
+            break;
+        }
+        case OP_RETURN_ZERO:
+            do_return(const0);
+            if (csp < entry)
+                return;
+            break;
+        case OP_EQ:
+            f_eq();
+            break;
+        case OP_NE:
+            f_ne();
+            break;
+        case OP_LE:
+            f_le();
+            break;
+        case OP_LT:
+            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
+                sp[-1].u.number = sp[-1].u.number < sp->u.number;
+                sp[-1].subtype = 0;
+                sp--;
+            } else {
+                f_lt();
+            }
+            break;
+        case OP_GE:
+            f_ge();
+            break;
+        case OP_GT:
+            f_gt();
+            break;
+        case OP_INC:
+            f_inc();
+            break;
+        case OP_DEC:
+            f_dec();
+            break;
+        case OP_PRE_INC:
+            f_pre_inc();
+            break;
+        case OP_POST_INC:
+            f_post_inc();
+            break;
+        case OP_PRE_DEC:
+            f_pre_dec();
+            break;
+        case OP_POST_DEC:
+            f_post_dec();
+            break;
+        case OP_TRANSFER_LOCAL: {
+            svalue* slot = fp + *pc++;
+            clear_if_destructed(slot);
+            check_stack_room(1);
+            *++sp = *slot;
+            slot->type |= T_FREED;
+            break;
+        }
+        case OP_LOCAL:
+            push_variable(fp + *pc++);
+            break;
+        case OP_LOCAL_LVALUE:
+            push_lvalue(fp + *pc++);
+            break;
+        case OP_GLOBAL:
+            push_variable(global_slot(*pc++));
+            break;
+        case OP_GLOBAL_LVALUE:
+            push_lvalue(global_slot(*pc++));
+            break;
+        case OP_MEMBER:
+            f_member(*pc++);
+            break;
+        case OP_MEMBER_LVALUE:
+            f_member_lvalue(*pc++);
+            break;
+        case OP_INDEX:
+            f_index();
+            break;
+        case OP_INDEX_LVALUE:
+            push_indexed_lvalue(false);
+            break;
+        case OP_RINDEX:
+            f_rindex();
+            break;
+        case OP_RINDEX_LVALUE:
+            push_indexed_lvalue(true);
+            break;
+        case OP_NN_RANGE:
+            f_range(0);
+            break;
+        case OP_NN_RANGE_LVALUE:
+            push_lvalue_range(0);
+            break;
+        case OP_RN_RANGE:
+            f_range(RANGE_FIRST_FROM_END);
+            break;
+        case OP_RN_RANGE_LVALUE:
+            push_lvalue_range(RANGE_FIRST_FROM_END);
+            break;
+        case OP_RR_RANGE:
+            f_range(RANGE_FIRST_FROM_END | RANGE_SECOND_FROM_END);
+            break;
+        case OP_RR_RANGE_LVALUE:
+            push_lvalue_range(RANGE_FIRST_FROM_END | RANGE_SECOND_FROM_END);
+            break;
+        case OP_NR_RANGE:
+            f_range(RANGE_SECOND_FROM_END);
+            break;
+        case OP_NR_RANGE_LVALUE:
+            push_lvalue_range(RANGE_SECOND_FROM_END);
+            break;
+        case OP_NE_RANGE:
+            f_extract_range(false);
+            break;
+        case OP_RE_RANGE:
+            f_extract_range(true);
+            break;
+        case OP_ADD_EQ:
+            f_add_eq(false);
+            break;
+        case OP_SUB_EQ:
+            f_sub_eq();
+            break;
+        case OP_AND_EQ:
+            f_and_eq();
+            break;
+        case OP_OR_EQ:
+            f_or_eq();
+            break;
+        case OP_XOR_EQ:
+            f_xor_eq();
+            break;
+        case OP_LSH_EQ:
+            f_lsh_eq();
+            break;
+        case OP_RSH_EQ:
+            f_rsh_eq();
+            break;
+        case OP_MULT_EQ:
+            f_mult_eq();
+            break;
+        case OP_DIV_EQ:
+            f_div_eq();
+            break;
+        case OP_MOD_EQ:
+            f_mod_eq();
+            break;
+        case OP_ASSIGN:
+            f_assign();
+            break;
+        case OP_VOID_ADD_EQ:
+            f_add_eq(true);
+            break;
+        case OP_VOID_ASSIGN:
+            f_void_assign();
+            break;
+        case OP_VOID_ASSIGN_LOCAL:
+            f_void_assign_local(fp + *pc++);
+            break;
+        case OP_ADD:
+            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
+                sp[-1].u.number = static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) +
+                                                       static_cast<uint32_t>(sp->u.number));
+                sp[-1].subtype = 0;
+                sp--;
+            } else {
+                f_add();
+            }
+            break;
+        case OP_SUBTRACT:
+            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
+                sp[-1].u.number = static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) -
+                                                       static_cast<uint32_t>(sp->u.number));
+                sp[-1].subtype = 0;
+                sp--;
+            } else {
+                f_subtract();
+            }
+            break;
+        case OP_MULTIPLY:
+            f_multiply();
+            break;
+        case OP_DIVIDE:
+            f_divide();
+            break;
+        case OP_MOD:
+            f_mod();
+            break;
+        case OP_AND:
+            f_and();
+            break;
+        case OP_OR:
+            f_or();
+            break;
+        case OP_XOR:
+            f_xor();
+            break;
+        case OP_LSH:
+            f_lsh();
+            break;
+        case OP_RSH:
+            f_rsh();
+            break;
+        case OP_NOT:
+            f_not();
+            break;
+        case OP_NEGATE:
+            f_negate();
+            break;
+        case OP_COMPL:
+            f_compl();
+            break;
+        case OP_FUNCTION_CONSTRUCTOR:
+            do_function_constructor();
+            break;
+        case OP_SIMUL_EFUN: {
+            int index = read_u16(pc);
+            int n = pc[2] + num_varargs;
+            num_varargs = 0;
+            pc += 3;
+            call_simul_efun(index, n);
+            break;
+        }
+        case OP_SSCANF:
+            f_sscanf(*pc++);
+            break;
+        case OP_PARSE_COMMAND:
+            f_parse_command(*pc++);
+            break;
+        case OP_NEW_CLASS: {
+            class_value* c = allocate_class(&current_prog->classes[*pc++], 1);
+            push_refed_class(c);
+            break;
+        }
+        case OP_NEW_EMPTY_CLASS: {
+            class_value* c = allocate_class(&current_prog->classes[*pc++], 0);
+            push_refed_class(c);
+            break;
+        }
+        case OP_EXPAND_VARARGS:
+            do_expand_varargs(*pc++);
+            break;
+        case OP_TYPE_CHECK: {
+            svalue* v = sp - 1;
+            int t = sp->u.number;
+            if (v->type != t && !is_zero(v) && v->type != T_LVALUE)
+                error("Trying to put %s in %s\n", type_name(v->type), type_name(t));
+            sp--;
+            break;
+        }
+        case OP_ZERO:
+        case OP_MAKE_REF:
+        case OP_KILL_REFS:
+        case OP_REF:
+        case OP_REF_LVALUE:
+            error("Undefined instruction %s (%d)\n", query_instr_name(instruction), instruction);
+        default: {
+            // A one-argument efun encoded as its own code.
+            uint16_t mask = instrs[instruction].type[0];
+            if (!(sp->type & mask))
+                bad_argument(sp, mask, 1, instruction);
+            st_num_arg = 1;
+            efun_table[instruction - EFUN_FIRST_CODE]();
+            break;
+        }
+        }
+    }
+}
