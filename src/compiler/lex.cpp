@@ -24,7 +24,7 @@
 
 // A value that is no terminal of the grammar: the parser reports a syntax
 // error when it receives it.
-constexpr int LEX_BAD_CHAR = 257;
+constexpr int LEX_BAD_CHAR = YYUNDEF;
 
 constexpr int MAX_STRING_LEN = 1023;   // bytes of one string constant after escapes
 constexpr int PASTE_MAX = 1024;        // joined text of one token paste

@@ -61,7 +61,8 @@ char* read_buffer(buffer* b, int start, int n, int* len) {
     const void* zero = memchr(from, 0, (size_t)n);
     size_t count = zero ? (size_t)((const unsigned char*)zero - from) : (size_t)n;
     char* s = int_string_copy_n((const char*)from, count);
-    *len = (int)count;
+    if (len)
+        *len = (int)count;
     return s;
 }
 

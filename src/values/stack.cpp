@@ -9,7 +9,7 @@
 static svalue value_stack[1 + EVALUATOR_STACK_SIZE + EVALUATOR_STACK_HEADROOM];
 svalue* const start_of_stack = value_stack + 1;
 svalue* sp = value_stack;
-svalue* const end_of_stack = start_of_stack + EVALUATOR_STACK_SIZE;
+svalue* const end_of_stack = value_stack + 1 + EVALUATOR_STACK_SIZE;
 
 void stack_overflow() {
     too_deep_error = 1;

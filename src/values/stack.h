@@ -32,7 +32,7 @@ extern svalue* const end_of_stack;     // slot EVALUATOR_STACK_SIZE
 
 // Raises "stack overflow" unless n more values fit.
 inline void check_stack_room(int n) {
-    if (sp + n >= end_of_stack) [[unlikely]]
+    if (n >= end_of_stack - sp) [[unlikely]]
         stack_overflow();
 }
 

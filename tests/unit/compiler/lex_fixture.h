@@ -55,7 +55,7 @@ inline std::string describe_token(int t) {
     case L_DOT_DOT_DOT: return "...";
     case L_ARROW: return "->";
     case L_COLON_COLON: return "::";
-    case 257: return "BAD";
+    case YYUNDEF: return "BAD";
     case 0: return "END0";
     default: break;
     }
