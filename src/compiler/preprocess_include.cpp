@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -90,9 +91,9 @@ bool resolve_relative(const char* name, std::string* out) {
 int open_source(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return -1;
-    // A directory opens but cannot be read as a source.
-    char probe;
-    if (::read(fd, &probe, 0) < 0) {
+    // Only plain files are sources: a directory or a device is not.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
     }

@@ -151,32 +151,23 @@ static void append_value(svalue* t, const svalue* y) {
 // in slot t, leaving a new malloced string there.
 static void prepend_value(svalue* t, const svalue* x) {
     char buf[64];
-    size_t xl;
-    const char* xs;
+    const char* xs = buf;
+    size_t xl, pl = 0;
     if (x->type == T_OBJECT) {
-        size_t nl = strlen(x->u.ob->name);
-        if (nl + 1 > sizeof buf - 1) {   // long names: build "/name" on the heap path
-            size_t tl = svalue_strlen(t);
-            if (nl + 1 + tl > (size_t)max_string_length)
-                error("Maximum string length exceeded in concatenation.\n");
-            char* s = int_new_string(nl + 1 + tl);
-            s[0] = '/';
-            memcpy(s + 1, x->u.ob->name, nl);
-            memcpy(s + 1 + nl, t->u.string, tl);
-            s[nl + 1 + tl] = 0;
-            free_string_svalue(t);
-            put_malloced_string(t, s);
-            return;
-        }
-        buf[0] = '/';
-        memcpy(buf + 1, x->u.ob->name, nl);
-        xl = nl + 1;
-        xs = buf;
+        pl = 1;   // "/" and the object's name
+        xs = x->u.ob->name;
+        xl = strlen(xs);
     } else {
         xl = format_number(buf, sizeof buf, x);
-        xs = buf;
     }
-    char* s = concat_new(xs, xl, t->u.string, svalue_strlen(t));
+    size_t tl = svalue_strlen(t);
+    if (pl + xl + tl > (size_t)max_string_length)
+        error("Maximum string length exceeded in concatenation.\n");
+    char* s = int_new_string(pl + xl + tl);
+    s[0] = '/';
+    memcpy(s + pl, xs, xl);
+    memcpy(s + pl + xl, t->u.string, tl);
+    s[pl + xl + tl] = 0;
     free_string_svalue(t);
     put_malloced_string(t, s);
 }

@@ -245,6 +245,7 @@ TEST_F(LexTest, PreprocessIncludeSearch) {
         {"#define H \"inc/a.h\"\n#include H", "id:from_a", ""},
         {"#include inc/a.h", "", "/d/f.c line 1: Missing leading \" or < in #include before the end of file\n"},
         {"#include \"inc/a.h", "", "/d/f.c line 1: Missing trailing \" or > in #include before the end of file\n"},
+        {"#include \"inc\"", "", "/d/f.c line 1: Cannot #include inc before the end of file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.src);

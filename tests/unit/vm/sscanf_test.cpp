@@ -103,3 +103,14 @@ TEST(OpsSscanf, ArgumentTypes) {
     EXPECT_EQ(head(run_op({str("1"), num(1)}, [] { f_sscanf(0); })),
               "*Bad argument 2 to sscanf\nExpected: string");
 }
+
+TEST(OpsParseCommand, ArgumentTypes) {
+    auto head = [](const std::string& s) { return s.substr(0, s.find(" Got: ")); };
+    auto pc = [] { f_parse_command(1); };
+    EXPECT_EQ(head(run_op({num(1), obj(), str("x")}, pc)),
+              "*Bad argument 1 to parse_command\nExpected: string");
+    EXPECT_EQ(head(run_op({str("x"), num(1), str("x")}, pc)),
+              "*Bad argument 2 to parse_command\nExpected: array or object");
+    EXPECT_EQ(head(run_op({str("x"), arr({}), num(1)}, pc)),
+              "*Bad argument 3 to parse_command\nExpected: string");
+}
