@@ -200,3 +200,18 @@ TEST_F(OpsFunctionCall, EvaluateCallsAndReleasesThePointer) {
               "");
     EXPECT_EQ(out, "42");
 }
+
+TEST_F(OpsFunctionCall, BoundFunctionalRunsInItsNewOwner) {
+    object* other = make_test_object(ob->prog, "test/other");
+    funp* sum = made_by("mk_sum");
+    funp* moved = bind_funp(sum, other);   // takes our reference to sum
+    EXPECT_EQ(moved->owner, other);
+    EXPECT_EQ(call_fp(moved, {2, 5}), "7");
+    free_funp(moved);
+}
+
+TEST_F(OpsFunctionCall, SimulEfunPointerGoesThroughTheSimulEfunTable) {
+    funp* f = made_in_object([] { return make_simul_funp(0, &const0); });
+    EXPECT_EQ(call_fp(f, {1}), "*Function is no longer a simul_efun.\n");
+    free_funp(f);
+}
