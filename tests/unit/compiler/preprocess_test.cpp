@@ -372,3 +372,18 @@ TEST_F(LexTest, PreprocessPredefinesFromConfiguration) {
     external_port[0].port = saved_port;
     lpc_predefs = saved_list;
 }
+
+TEST(PreprocessIncList, BadValuesStopTheDriver) {
+    EXPECT_EXIT(set_inc_list("/inc:sys/../secret"), testing::ExitedWithCode(255),
+                "^'include dirs' must give paths without any '..'\n$");
+    EXPECT_EXIT(set_inc_list(""), testing::ExitedWithCode(255),
+                "^The config string 'include dirs' must bet set.\n"
+                "It should contain a list of all directories to be searched\n"
+                "for include files, separated by a ':'.\n$");
+    set_inc_list("/inc:/sys/lib:x");
+    ASSERT_EQ(inc_list_size, 3);
+    EXPECT_STREQ(inc_list[0], "inc");
+    EXPECT_STREQ(inc_list[1], "sys/lib");
+    EXPECT_STREQ(inc_list[2], "x");
+    free_inc_list();
+}
