@@ -94,31 +94,43 @@ void BM_Intern_StdUnorderedSet(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (int64_t)t.size());
 }
 
-// Looking up texts that are already interned (the compiler's common case),
-// in another order than they were added.
+// Looking up texts that are already interned (the compiler's common case).
+// The texts were added in one order and are looked up in two other random
+// orders taken in turn: repeating one order would put every hit at the end
+// of its chain under move-to-front.
 void BM_InternHit_SharedStringTable(benchmark::State& state) {
     setup();
-    const auto t = some_texts((int)state.range(0), true);
-    std::vector<char*> held(t.size());
-    for (size_t i = 0; i < t.size(); ++i)
-        held[i] = make_shared_string(t[i].c_str());
+    int n = (int)state.range(0);
+    const auto added = some_texts(n, false);
+    std::vector<std::string> order[2] = {some_texts(n, true), some_texts(n, true)};
+    std::shuffle(order[1].begin(), order[1].end(), std::mt19937(4242));
+    std::vector<char*> held(added.size());
+    for (size_t i = 0; i < added.size(); ++i)
+        held[i] = make_shared_string(added[i].c_str());
+    int turn = 0;
     for (auto _ : state) {
-        for (size_t i = 0; i < t.size(); ++i)
-            benchmark::DoNotOptimize(findstring(t[i].c_str()));
+        for (const std::string& s : order[turn])
+            benchmark::DoNotOptimize(findstring(s.c_str()));
+        turn ^= 1;
     }
     for (char* s : held)
         free_string(s);
-    state.SetItemsProcessed(state.iterations() * (int64_t)t.size());
+    state.SetItemsProcessed(state.iterations() * (int64_t)n);
 }
 
 void BM_InternHit_StdUnorderedSet(benchmark::State& state) {
-    const auto t = some_texts((int)state.range(0), true);
-    std::unordered_set<std::string> set(t.begin(), t.end());
+    int n = (int)state.range(0);
+    const auto added = some_texts(n, false);
+    std::vector<std::string> order[2] = {some_texts(n, true), some_texts(n, true)};
+    std::shuffle(order[1].begin(), order[1].end(), std::mt19937(4242));
+    std::unordered_set<std::string> set(added.begin(), added.end());
+    int turn = 0;
     for (auto _ : state) {
-        for (const std::string& s : t)
+        for (const std::string& s : order[turn])
             benchmark::DoNotOptimize(set.find(s));
+        turn ^= 1;
     }
-    state.SetItemsProcessed(state.iterations() * (int64_t)t.size());
+    state.SetItemsProcessed(state.iterations() * (int64_t)n);
 }
 
 // --- mappings ----------------------------------------------------------

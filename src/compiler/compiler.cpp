@@ -35,7 +35,43 @@ void init_compiler_state() {
     init_locals();
 }
 
+namespace {
+// Contexts set aside while a $( ) expression is read in the enclosing code.
+std::vector<function_context_t*> suspended_contexts;
+}  // namespace
+
+void suspend_function_context() {
+    function_context_t* fc = current_function_context;
+    suspended_contexts.push_back(fc);
+    if (fc && fc->num_parameters != FUNCTION_CONTEXT_ANONYMOUS)
+        current_function_context = fc->parent;
+}
+
+void resume_function_context() {
+    if (suspended_contexts.empty())
+        return;
+    current_function_context = suspended_contexts.back();
+    suspended_contexts.pop_back();
+}
+
+void drop_function_contexts() {
+    // Error recovery can leave "(:" contexts of the lexer open, and
+    // $( ) expressions unfinished.
+    while (!suspended_contexts.empty()) {
+        function_context_t* s = suspended_contexts.back();
+        suspended_contexts.pop_back();
+        function_context_t* below = s && s->num_parameters != FUNCTION_CONTEXT_ANONYMOUS ? s->parent : s;
+        while (current_function_context && current_function_context != below)
+            pop_function_context();
+        current_function_context = s;
+    }
+    while (current_function_context)
+        pop_function_context();
+    object_users.clear();
+}
+
 void clean_compiler_state() {
+    drop_function_contexts();
     clean_up_locals();
     object_users.clear();
     context = 0;

@@ -66,6 +66,12 @@ extern void (*grammar_parse_hook)();
 
 // Resets the parser and declaration state for a new compilation.
 void init_compiler_state();
+// Sets the innermost function-pointer context aside while a $( ) value is
+// read in the enclosing code, and brings it back.
+void suspend_function_context();
+void resume_function_context();
+// Pops every function-pointer context still open (after error recovery).
+void drop_function_contexts();
 // Releases all per-compilation state of the parser and declarations.
 void clean_compiler_state();
 

@@ -282,6 +282,15 @@ int define_new_function(const char* name, int num_arg, int num_local, int flags,
         uint16_t none = 0xffff;
         add_to_mem_block(A_ARGUMENT_INDEX, &none, sizeof none);
         if (num < 0) {
+            // Identifiers hold def numbers in 16 signed bits; the index
+            // space itself is checked again when the program is built.
+            if (num_function_defs() >= 0x7fff) {
+                yyerror("Too many functions");
+                mem_block[A_FUNCTIONS].current_size -= sizeof(function_entry);
+                mem_block[A_ARGUMENT_INDEX].current_size -= sizeof(uint16_t);
+                free_string(e->name);
+                return -1;
+            }
             num = new_function_def();
             if (ihe->function == -1)
                 ihe->meanings++;

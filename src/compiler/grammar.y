@@ -972,13 +972,12 @@ primary
             // The captured expression is read in the enclosing function.
             function_context_t* fc = current_function_context;
             $<ptr>$ = fc;
-            if (fc && fc->num_parameters != FUNCTION_CONTEXT_ANONYMOUS)
-                current_function_context = fc->parent;
+            suspend_function_context();
         }
       expression ')'
         {
             function_context_t* fc = static_cast<function_context_t*>($<ptr>3);
-            current_function_context = fc;
+            resume_function_context();
             if (fc && fc->num_parameters != FUNCTION_CONTEXT_ANONYMOUS) {
                 if (!fc->values_list)
                     fc->values_list = new_expr_list();
@@ -1348,6 +1347,7 @@ void reset_function_scope() {
         anon_stack.pop_back();
     }
     free_all_local_names(false);
+    drop_function_contexts();
     context = 0;
 }
 
@@ -1577,6 +1577,8 @@ tree_node* make_jump(bool is_break) {
 tree_node* make_foreach_variable(ident_entry* ihe, const char* name, int slot) {
     if (slot >= 0)
         return make_opcode_1_node(OP_LOCAL_LVALUE, slot, type_of_locals[slot] & 0xff);
+    if (!name)   // a typed local that could not be declared (already reported)
+        return make_opcode_1_node(OP_LOCAL_LVALUE, 0, TYPE_ANY);
     if (name && !ihe)
         ihe = lookup_ident(name);
     if (ihe && ihe->local >= 0)

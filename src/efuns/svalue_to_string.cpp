@@ -110,6 +110,10 @@ void svalue_to_string(const svalue* v, outbuffer_t* ob, int indent, int trailing
         outbuf_add(ob, "T_INVALID");
         break;
     case T_LVALUE:
+        if (!v->u.lvalue) {   // never made by the machine
+            outbuf_add(ob, "!ERROR: GARBAGE SVALUE!");
+            break;
+        }
         outbuf_add(ob, "lvalue: ");
         svalue_to_string(v->u.lvalue, ob, indent + 2, trailing, 0);
         return;

@@ -11,6 +11,10 @@ __attribute__((weak)) object* restrict_destruct = nullptr;
 __attribute__((weak)) int num_objects_this_thread = 0;
 __attribute__((weak)) simul_info* simuls = nullptr;
 
+__attribute__((weak)) object* command_giver = nullptr;
+__attribute__((weak)) void tell_object(object*, const char*, int) {}
+__attribute__((weak)) int set_heart_beat(object*, int) { return 0; }
+
 __attribute__((weak)) int command_giver_depth() { return 0; }
 __attribute__((weak)) void unwind_command_givers(int) {}
 

@@ -3,19 +3,9 @@
 
 #include <cstdlib>
 
+#include "compiler/program.h"   // class_def
 #include "driver/xalloc.h"
 #include "values/stack.h"
-
-#include <cstring>
-
-// A class table entry is 8 bytes: name, padding, member count, first member,
-// all 16-bit.  Only the member count is needed here; it is read by position
-// so that this file does not depend on the program record's field names.
-static int class_def_member_count(const class_def* cd) {
-    uint16_t n;
-    memcpy(&n, (const char*)cd + 4, sizeof n);
-    return n;
-}
 
 class_value* allocate_empty_class_by_size(int n) {
     size_t room = (size_t)(n > 0 ? n : 1);
@@ -34,7 +24,7 @@ class_value* allocate_class_by_size(int n) {
 }
 
 class_value* allocate_class(const class_def* cd, int from_stack) {
-    int n = class_def_member_count(cd);
+    int n = cd->size;
     if (!from_stack)
         return allocate_class_by_size(n);
     class_value* c = allocate_empty_class_by_size(n);

@@ -94,6 +94,7 @@ static inline bool block_matches(const shared_string_block* b, const char* text,
 static shared_string_block* lookup_block(const char* text, size_t len, size_t bucket) {
     shared_string_block** link = &base_table[bucket];
     for (shared_string_block* b = *link; b; link = &b->next, b = b->next) {
+        __builtin_prefetch(b->next);   // long chains: fetch ahead while comparing
         if (block_matches(b, text, len)) {
             if (link != &base_table[bucket]) {
                 *link = b->next;

@@ -16,6 +16,7 @@
 
 #include "compiler/program.h"
 #include "driver/fatal.h"
+#include "driver/rc.h"
 #include "efuns/efun_table.h"
 #include "efuns/outbuf.h"
 #include "efuns/svalue_to_string.h"
@@ -168,6 +169,53 @@ static void error_in_error_handler(const char* message) {
     num_mudlib_error = 0;
 }
 
+// The location line in a buffer, for the debug log and the command giver.
+static void format_location(char* buf, size_t size, const char* prefix) {
+    if (!current_object)
+        snprintf(buf, size, "%sprogram: (none), object: (none), file: (none)\n", prefix);
+    else if (!current_prog)
+        snprintf(buf, size, "%sprogram: (none), object: /%s, file: (none)\n", prefix, ob_name(current_object));
+    else
+        snprintf(buf, size, "%sprogram: /%s, object: /%s, file: %s\n", prefix, prog_name(current_prog),
+                 ob_name(current_object), get_line_number(pc, current_prog));
+}
+
+static void tell(object* ob, const char* text) {
+    tell_object(ob, text, static_cast<int>(strlen(text)));
+}
+
+// A recursion or stack overflow cannot be handed to the master: the driver
+// reports it itself, to the debug log and to the user whose command it was,
+// and switches off a heart beat that caused it.
+static void report_without_master(const char* msg) {
+    debug_message_with_location(msg + 1);
+    char hb_name[512] = "";
+    if (const char* hb = dump_trace(1))
+        snprintf(hb_name, sizeof hb_name, "%s", hb);
+    object* hb_ob = hb_name[0] ? find_object2(hb_name) : nullptr;
+    char text[sizeof error_text + 600];
+    if (hb_name[0] && !hb_ob) {
+        snprintf(text, sizeof text, "error when executing program in destroyed object /%s\n", hb_name);
+        if (command_giver)
+            tell(command_giver, text);
+        debug_message("%s", text);
+    }
+    if (command_giver && command_giver->interactive) {
+        const char* deflt = config_str[CFG_DEFAULT_ERROR_MESSAGE];
+        if ((command_giver->flags & O_IS_WIZARD) || !deflt || !*deflt)
+            format_location(text, sizeof text, msg + 1);
+        else
+            snprintf(text, sizeof text, "%s\n", deflt);
+        tell(command_giver, text);
+    }
+    if (hb_ob) {
+        set_heart_beat(hb_ob, 0);
+        debug_message("Heart beat in /%s turned off.\n", ob_name(hb_ob));
+        if (hb_ob->interactive)
+            tell(hb_ob, "Kestrin driver tells you: You have no heart beat!\n");
+    }
+}
+
 void error_handler(const char* message) {
     // The message may live in a buffer a later error reuses.
     strncpy(error_text, message, sizeof error_text - 1);
@@ -212,8 +260,7 @@ void error_handler(const char* message) {
     }
     num_error++;
     if (too_deep_error) {
-        debug_message_with_location(msg + 1);
-        dump_trace(1);
+        report_without_master(msg);
     } else if (num_mudlib_error) {
         error_in_error_handler(msg);
     } else {
@@ -231,14 +278,9 @@ void error_handler(const char* message) {
 }
 
 void debug_message_with_location(const char* prefix) {
-    if (!current_object) {
-        debug_message("%sprogram: (none), object: (none), file: (none)\n", prefix);
-    } else if (!current_prog) {
-        debug_message("%sprogram: (none), object: /%s, file: (none)\n", prefix, ob_name(current_object));
-    } else {
-        debug_message("%sprogram: /%s, object: /%s, file: %s\n", prefix, prog_name(current_prog),
-                      ob_name(current_object), get_line_number(pc, current_prog));
-    }
+    char line[sizeof error_text + 600];
+    format_location(line, sizeof line, prefix);
+    debug_message("%s", line);
 }
 
 static void no_error_handler(const char* message) {

@@ -103,6 +103,13 @@ extern int32_t current_time;           // the driver's clock in seconds
 extern object* restrict_destruct;      // the only object move_or_destruct may destruct
 extern int num_objects_this_thread;    // depth of nested loads
 
+extern object* command_giver;         // this_player(), or null
+
+// Delivers text to an object (a user's connection, or catch_tell).
+void tell_object(object* ob, const char* text, int len);
+// Sets or clears an object's heart beat; 1 on success.
+int set_heart_beat(object* ob, int n);
+
 // Position of the command-giver stack, and unwinding it back to a
 // position saved earlier (error recovery).
 int command_giver_depth();

@@ -135,6 +135,7 @@ object* load(const std::string& file, std::string& messages, int depth = 0) {
             ob->prog = prog;
             ob->name = strdup(name.c_str());
             objects.push_back({name, ob});
+            set_eval(max_cost);
             std::string init_err = guarded([&] { call___INIT(ob); });
             if (!init_err.empty())
                 messages += "error in the global initialisers: " + init_err;
@@ -265,6 +266,16 @@ int main(int argc, char** argv) {
     find_loaded_object_hook = find_loaded;
     for (int i = 2; i < argc; i++)
         run_file(argv[i]);
+    // Release in reverse load order: inheriting objects before their parents.
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        for (int i = 0; i < it->ob->prog->num_vars_total; i++) {
+            free_svalue(&it->ob->variables[i]);
+            it->ob->variables[i] = const0u;
+        }
+        destruct_object(it->ob);
+        free_object(it->ob, "lpc_test_runner");
+    }
+    objects.clear();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }

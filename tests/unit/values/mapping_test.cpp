@@ -77,6 +77,28 @@ TEST_F(ValuesMapping, SixthNewBucketDoublesTheTable) {
     free_mapping(m);
 }
 
+TEST_F(ValuesMapping, GrowthSplitsChainsByTheNewHashBit) {
+    mapping* m = allocate_mapping(0);
+    put(m, 128, 1);   // hash 8: bucket 0 of 8, bucket 8 of 16
+    put(m, 0, 2);
+    for (int b = 1; b <= 5; ++b)
+        put(m, 16 * b, 0);   // the fifth new bucket (key 80) doubles the table
+    EXPECT_EQ(m->mask, 15);
+    EXPECT_EQ(m->unfilled, 5);   // 6 for 16 buckets, less bucket 8 taken by the split
+    EXPECT_EQ(keys_text(m), "128 80 64 48 32 16 0");
+    EXPECT_EQ(get(m, 128).u.number, 1);
+    EXPECT_EQ(get(m, 0).u.number, 2);
+    free_mapping(m);
+    svalue pairs[18];
+    for (int i = 0; i < 9; ++i) {
+        pairs[2 * i] = num_sv(i);
+        pairs[2 * i + 1] = num_sv(i);
+    }
+    m = load_mapping_from_aggregate(pairs, 9);
+    EXPECT_EQ(m->mask, 15);   // sized for 9 entries
+    free_mapping(m);
+}
+
 TEST_F(ValuesMapping, NumbersAndRealsShareKeysByBitPattern) {
     mapping* m = allocate_mapping(0);
     put(m, 0, 7);

@@ -806,3 +806,23 @@ TEST(OpsAssignOps, CharacterSubtraction) {
               "*Strings cannot contain 0 bytes.\n");
     EXPECT_EQ(show(&s.v), "\"b\"");
 }
+
+// A range assignment builds a new string, which the maximum string length
+// bounds like any other.
+TEST(OpsRange, RangeAssignmentRespectsMaximumStringLength) {
+    int saved = max_string_length;
+    max_string_length = 5;
+    var x;
+    x.set(str("abc"));
+    EXPECT_EQ(caught_error([&] {
+                  str("WXYZ")();
+                  push_number(0);
+                  push_number(0);
+                  x.lvalue()();
+                  push_lvalue_range(0);
+                  f_void_assign();
+              }),
+              "*Maximum string length exceeded in concatenation.\n");
+    max_string_length = saved;
+    EXPECT_EQ(show(&x.v), "\"abc\"");
+}

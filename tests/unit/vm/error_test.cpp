@@ -278,6 +278,33 @@ TEST_F(ErrorMasterFailing, ErrorInsideTheHandlerIsReportedOnce) {
         << log;
 }
 
+class ErrorTooDeep : public InterpTest {};
+
+// Overflows skip the master and are reported by the driver, naming the
+// heart beat that caused them.
+TEST_F(ErrorTooDeep, ReportedByTheDriver) {
+    test_program tp;
+    tp.fn("heart_beat", 0, 0, [](code_buf& c, test_program& p) {
+        c.op(OP_CALL).u16(p.index("heart_beat")).u8(0).op(OP_RETURN);
+    });
+    object* ob = make_test_object(tp.build(), "test/hb");
+    testing::internal::CaptureStderr();
+    current_object = ob;   // as the backend calls heart beats
+    std::string err = call(ob, "heart_beat");
+    current_object = nullptr;
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "*Too deep recursion.\n");
+    EXPECT_EQ(log.rfind("Too deep recursion.\nprogram: /test/prog.c, object: /test/hb, file: (no line numbers)\n"
+                        "Recent instruction trace:\n",
+                        0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("--- trace ---\n"), std::string::npos);
+    // The object cannot be found by name here, so it counts as destroyed.
+    EXPECT_NE(log.find("error when executing program in destroyed object /test/hb\n"), std::string::npos) << log;
+    EXPECT_EQ(too_deep_error, 0);
+}
+
 class ErrorTrace : public InterpTest {};
 
 TEST_F(ErrorTrace, TraceOnTheDebugLogWordForWord) {

@@ -1,0 +1,2 @@
+// expect-compile-error: syntax error
+int f() { return 1 +; }

@@ -1,0 +1,3 @@
+// expect-compile-error: Illegal to inherit after defining global variables.
+int x;
+inherit "/inherit/lib/a";

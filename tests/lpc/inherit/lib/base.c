@@ -1,0 +1,4 @@
+int counter;
+
+int bump() { return ++counter; }
+int base_value() { return 5; }

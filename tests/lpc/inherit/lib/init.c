@@ -1,0 +1,2 @@
+int iv = 5;
+int order = 1;

@@ -1,0 +1,3 @@
+inherit "/inherit/lib/base";
+
+int left() { return bump(); }

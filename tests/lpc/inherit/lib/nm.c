@@ -1,0 +1,1 @@
+nomask int locked() { return 1; }

@@ -1,0 +1,3 @@
+inherit "/inherit/lib/base";
+
+int right() { return bump(); }
