@@ -44,6 +44,8 @@ TEST_F(GrammarTest, StatementTrees) {
          "(function f 2 (seq (seq ((void)assign_local 1 0) (while - (loop_incr 1) (loop_cond_local 1 0))) (return -)))"},
         {"void f(int a, int b) { if (a && b && a) return; }",
          "(function f 2 (seq (if (&& (chain&& (local 0) (local 1)) (local 0)) (return -) -) (return -)))"},
+        {"int f(int x) { switch (x) { case (-2147483647 - 1) / -1: return 1; case 7 % -1 .. 3: return 2; } }",
+         "(function f 1 (seq (switch-ranges (local 0) (seq (case -2147483648) (seq (return 1) (seq (case 0..3) (return 2))))) (return -)))"},
         {"mixed f() { return catch(f()); }",
          "(function f 0 (return (catch (pop (call 0 [])))))"},
         {"void f(string s) { int a; string b; sscanf(s, \"%d %s\", a, b); }",
