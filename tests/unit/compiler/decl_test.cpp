@@ -171,3 +171,14 @@ TEST_F(DeclTest, TypeRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeclTest, ParametersInsideAnonymousFunctionsAreRefused) {
+    compile_result r = compile("mixed f() { return function(int a) { return $1; }; }\n", false);
+    EXPECT_NE(r.messages.find("$var illegal inside anonymous function pointer."), std::string::npos) << r.messages;
+    EXPECT_EQ(body_of("mixed f() { return (: efun::write :); }"),
+              "(function f 0 (return (fp " + std::to_string(3 | (lookup_efun_row("write") << 8)) + " - [])))");
+}
+
+}  // namespace
