@@ -87,7 +87,19 @@ TEST_F(LexTest, PreprocessMacroLimits) {
     r = lex("#define A " + std::string(600, 'x') + "\\\n" + std::string(600, 'y') + "\nA");
     EXPECT_EQ(r.errors.substr(0, 36), "/test.c line 2: Line too long before");
 
-    // A macro whose expansion doubles at each step stops at the limit.
+    // Each of these lines expands 2^16 - 1 macros: past the per-line limit.
+    std::string chain;
+    for (int i = 0; i < 15; i++)
+        chain += "#define X" + std::to_string(i) + " X" + std::to_string(i + 1) + " X" + std::to_string(i + 1) + "\n";
+    chain += "#define X15 y\n";
+    r = lex(chain + "X0\n");
+    EXPECT_EQ(r.errors.substr(0, 43), "/test.c line 17: Too many macro expansions ");
+    size_t ys = 0;
+    for (size_t p = 0; (p = r.tokens.find("id:y", p)) != std::string::npos; p++) ys++;
+    EXPECT_GT(ys, 10000u);
+    EXPECT_LT(ys, 25000u);
+    EXPECT_EQ(r.tokens.size(), ys * 5 - 1);
+    // Recursion through other macros stops where a name is in progress.
     r = lex("#define A B B\n#define B C C\n#define C D D\n#define D A A\nA");
     EXPECT_EQ(r.tokens, "id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A");
 }
