@@ -172,6 +172,8 @@ TEST_F(GrammarTest, Warnings) {
         {"int f(int a);\nstring f(int a) { return \"\"; }\n",
          "/test.c line 3: Warning: Previous function prototype for f does not match current function in return type ( int vs string )\n"},
         {"void f() { int x; }\n", "/test.c line 2: Warning: Unused local variable 'x'\n"},
+        {"void f() { int x; x = 1; }\n", "/test.c line 2: Warning: Unused local variable 'x'\n"},
+        {"int f() { int x; x = 1; return x; }\n", ""},
         {"void f(int x) { x == 1; }\n", "/test.c line 2: Warning: Value of conditional expression is unused\n"},
         {"void f(int x) { x; }\n", "/test.c line 2: Warning: Expression has no side effects, and the value is unused\n"},
         {"int f() { return; }\n", "/test.c line 2: Warning: Non-void functions must return a value.\n"},
