@@ -20,6 +20,14 @@ namespace {
 std::vector<const function_context_t*> object_users;
 }  // namespace
 
+namespace {
+// The latest local read and whether it took the local's unused mark away:
+// when that read turns out to be the target of an assignment, the mark
+// comes back, since writing a local is not reading it.
+const tree_node* last_local_read = nullptr;
+bool last_read_cleared_mark = false;
+}  // namespace
+
 tree_node* comp_trees[2] = {nullptr, nullptr};
 void (*grammar_parse_hook)() = nullptr;
 int context = 0;
@@ -28,6 +36,7 @@ int global_modifiers = 0;
 int exact_types = 0;
 
 void init_compiler_state() {
+    last_local_read = nullptr;
     context = 0;
     current_type = 0;
     global_modifiers = 0;
@@ -377,7 +386,10 @@ tree_node* make_variable_read(ident_entry* ihe, const char* name) {
         if (fc && fc->num_parameters != FUNCTION_CONTEXT_ANONYMOUS)
             fc->num_locals++;
         int op = (t & LOCAL_MOD_REF) ? OP_REF : OP_LOCAL;
-        return make_opcode_1_node(op, slot, t & 0xff);
+        tree_node* n = make_opcode_1_node(op, slot, t & 0xff);
+        last_local_read = n;
+        last_read_cleared_mark = (t & LOCAL_MOD_UNUSED) != 0;
+        return n;
     }
     if (ihe && ihe->global >= 0) {
         int n = ihe->global;
@@ -535,8 +547,11 @@ tree_node* make_assignment(tree_node* lvalue, int op, tree_node* value) {
         if (!allowed)
             error_with_types("Bad assignment ", lt, value->type, ".");
     }
-    if (op == OP_ASSIGN)
+    if (op == OP_ASSIGN) {
         value = do_promotions(value, lt);
+        if (lvalue == last_local_read && last_read_cleared_mark && lvalue->v.number == OP_LOCAL_LVALUE)
+            type_of_locals[lvalue->l.number] |= LOCAL_MOD_UNUSED;
+    }
     return make_binary_node(op, value, lvalue, value->type);
 }
 

@@ -1049,15 +1049,19 @@ primary
     | function_open_head ':' ')'
         {
             int v = $1 & ~FOH_PUSHED;
-            if ($1 & FOH_PUSHED)
+            if ($1 & FOH_PUSHED) {
+                object_use_marked(current_function_context);   // forget its mark
                 pop_function_context();
+            }
             $$ = v ? make_function_pointer(v, nullptr) : mixed_zero();
         }
     | function_open_head ',' argument_list ':' ')'
         {
             int v = $1 & ~FOH_PUSHED;
-            if ($1 & FOH_PUSHED)
+            if ($1 & FOH_PUSHED) {
+                object_use_marked(current_function_context);   // forget its mark
                 pop_function_context();
+            }
             $$ = v ? make_function_pointer(v, $3) : mixed_zero();
         }
     | L_FUNCTION_OPEN expression ':' ')'

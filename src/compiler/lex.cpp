@@ -53,10 +53,9 @@ static bool paste_after_fopen;   // the paste began right after "(:"
 // Function-pointer contexts.
 
 void push_function_context() {
-    if (function_context_depth >= MAX_FUNCTION_DEPTH) {
-        yyerror("Function pointers nested too deep.");
-        return;
-    }
+    // Too deep is reported, but the context is still made, so that the
+    // parser's pops stay paired with the pushes.
+    if (function_context_depth >= MAX_FUNCTION_DEPTH) yyerror("Function pointers nested too deep.");
     function_context_t* ctx = static_cast<function_context_t*>(std::malloc(sizeof(function_context_t)));
     if (!ctx) std::abort();
     ctx->num_parameters = 0;

@@ -7,7 +7,6 @@
 #include "pending/driver.h"
 
 #include "vm/error.h"
-#include "vm/interpret.h"
 
 #define PENDING __attribute__((weak))
 
@@ -38,12 +37,3 @@ PENDING void init_addr_server(const char*, int) {}
 PENDING void ipc_remove() {}
 PENDING void close_all_lpc_sockets() {}
 PENDING void flush_all_user_output() {}
-
-// The interpreter and its error contexts.
-PENDING object* current_object = nullptr;
-PENDING void reset_machine(int) {}
-PENDING void set_eval(int64_t) {}
-PENDING bool save_context(error_context*) { return true; }
-PENDING void pop_context(error_context*) {}
-PENDING void restore_context(error_context*) {}
-PENDING const char* dump_trace(int) { return nullptr; }

@@ -173,7 +173,8 @@ static void prepend_value(svalue* t, const svalue* x) {
 }
 
 // Moves an array out of a slot (which is left holding the number 0) so a
-// consuming values-layer call owns it alone.
+// consuming values-layer call owns it alone (used where the target's
+// reference is handed over while the slot must not be freed again).
 static inline array* take_array(svalue* v) {
     array* a = v->u.arr;
     put_number(v, 0);
@@ -209,18 +210,6 @@ static buffer* concat_buffers(const buffer* x, const buffer* y) {
         memcpy(b->item + x->size, y->item, y->size);
     }
     return b;
-}
-
-static array* checked_add_array(array* a, array* b) {
-    if ((long)a->size + b->size > max_array_size)
-        error("result of array addition is greater than maximum array size.\n");
-    return add_array(a, b);
-}
-
-static array* checked_union_array(array* a, array* b) {
-    if ((long)a->size + b->size > max_array_size)
-        error("result of array union could be greater than maximum array size.\n");
-    return union_array(a, b);
 }
 
 // The target of the lvalue on top of the stack.
@@ -290,12 +279,9 @@ void f_add() {
     case T_ARRAY:
         if (a->type != T_ARRAY)
             bad_add(a, b, add_err_plain);
-        {
-            array* x = take_array(a);
-            array* y = take_array(b);
-            sp--;
-            put_array(a, checked_add_array(x, y));
-        }
+        // add_array consumes both operands, or raises before touching them.
+        put_array(a, add_array(a->u.arr, b->u.arr));
+        sp--;
         return;
     case T_OBJECT:
         if (a->type != T_STRING)
@@ -358,10 +344,8 @@ void f_subtract() {
     } else if (is_numeric(a) && is_numeric(b)) {
         put_real(a, as_float(a) - as_float(b));
     } else if (a->type == T_ARRAY && b->type == T_ARRAY) {
-        array* x = take_array(a);
-        array* y = take_array(b);
+        put_array(a, subtract_array(a->u.arr, b->u.arr));   // consumes both
         sp--;
-        put_array(a, subtract_array(x, y));
         return;
     } else if (!(a->type & (T_NUMBER | T_ARRAY | T_REAL))) {
         error("Bad left type to -.\n");
@@ -447,10 +431,9 @@ static inline void check_two_numbers(int instr) {
 
 void f_and() {
     if (sp[-1].type == T_ARRAY && sp->type == T_ARRAY) {
-        array* x = take_array(sp - 1);
-        array* y = take_array(sp);
+        // Consumes both; the right operand goes first.
+        put_array(sp - 1, intersect_array(sp->u.arr, sp[-1].u.arr));
         sp--;
-        put_array(sp, intersect_array(y, x));   // the right operand goes first
         return;
     }
     check_two_numbers(OP_AND);
@@ -461,10 +444,9 @@ void f_and() {
 
 void f_or() {
     if (sp[-1].type == T_ARRAY && sp->type == T_ARRAY) {
-        array* x = take_array(sp - 1);
-        array* y = take_array(sp);
+        // Consumes both, or raises before touching them.
+        put_array(sp - 1, union_array(sp[-1].u.arr, sp->u.arr));
         sp--;
-        put_array(sp, checked_union_array(x, y));
         return;
     }
     check_two_numbers(OP_OR);
@@ -902,11 +884,9 @@ static bool slice_value(svalue* v, int64_t from, int64_t to, svalue* out) {
         put_malloced_string(out, s);
         return true;
     }
-    case T_ARRAY: {
-        array* a = take_array(v);
-        put_array(out, slice_array(a, clamp_index(from), clamp_index(to)));
+    case T_ARRAY:   // slice_array consumes the array, or raises before touching it
+        put_array(out, slice_array(v->u.arr, clamp_index(from), clamp_index(to)));
         return true;
-    }
     case T_BUFFER: {
         buffer* b = buffer_slice(v->u.buf, from, to);
         free_svalue(v);
@@ -1129,9 +1109,8 @@ void f_void_assign() {
         sp -= 2;
         return;
     case T_LVALUE_RANGE:
-        sp--;
-        copy_lvalue_range(x);   // consumes x
-        sp--;
+        copy_lvalue_range(x);   // consumes x; on an error x stays on the stack
+        sp -= 2;
         return;
     default: {
         svalue old = *t;

@@ -98,20 +98,19 @@ void f_lsh_eq();              // "<<="
 void f_rsh_eq();              // ">>="
 
 // ---- several variables at once ---------------------------------------------------
-// "sscanf" n: s f -> count x1 ... xn.  The topmost slot xn receives the
-// first assigned conversion, the one below it the second, and so on, so
-// the code after the instruction assigns the top value to the first target
-// variable.  Slots that got no value are left `invalid`, so the
-// "(void)assign"s that follow skip them.
+// "sscanf" n: s f -> count x1 ... xn.  x1 receives the first assigned
+// conversion and xn, on top, the last; the code after the instruction
+// assigns the top value to the last target variable first.  Slots that got
+// no value are left `invalid`, so the "(void)assign"s that follow skip them.
 void f_sscanf(int num_arg);
 // Matches the subject s against the format fmt and stores the assigned
-// values into slots[0], slots[-1], ... (at most num_arg of them, topmost
-// first).  Returns the number of conversions performed (skips included).
+// values into slots[0], slots[1], ... (at most num_arg of them).  Returns
+// the number of conversions performed (skips included).
 int inter_sscanf(const svalue* s, const svalue* fmt, svalue* slots, int num_arg);
 // "parse_command" n: cmd ob-or-array pattern -> count x1 ... xn, with the
-// slots filled as for sscanf (the topmost receives the first value).
+// slots filled as for sscanf (x1 receives the first value).
 void f_parse_command(int num_arg);
 // The pattern matcher behind it (the parse_command efun family): matches
 // cmd against pattern with the candidates ob_or_array, storing values into
-// slots[0], slots[-1], ... (at most num_arg).  Returns 1 on a match, else 0.
+// slots[0], slots[1], ... (at most num_arg).  Returns 1 on a match, else 0.
 int parse(svalue* cmd, svalue* ob_or_array, svalue* pattern, svalue* slots, int num_arg);

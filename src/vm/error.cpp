@@ -249,6 +249,7 @@ void error_handler(const char* message) {
         // the master's handler again.
         too_deep_error = 0;
         copy_into_catch_value(msg);
+        memcpy(error_text, msg, sizeof error_text);   // an error in the handler wrote over it
         throw lpc_unwind{};
     }
 
@@ -274,6 +275,7 @@ void error_handler(const char* message) {
     num_error--;
     too_deep_error = 0;
     max_eval_error = 0;
+    memcpy(error_text, msg, sizeof error_text);   // an error in the handler wrote over it
     jump_to_context();
 }
 

@@ -69,6 +69,10 @@ void setup_variables(int given, int locals, int declared);
 // an array (an empty array when there is none).
 void setup_varargs_variables(int given, int locals, int declared);
 
+// Float to LPC int: truncation toward zero, saturating at INT32_MIN and
+// INT32_MAX; NaN gives 0.
+int32_t real_to_int(float r);
+
 // The trace ring of recent instructions.
 constexpr int TRACE_RING_SIZE = 60;
 // Writes the ring to the debug log, oldest first.

@@ -2,8 +2,8 @@
 // slot handling of "parse_command", which fills variables the same way.
 //
 // inter_sscanf walks the format and the input side by side.  A conversion
-// that assigns fills the next result slot, counting downwards from the
-// topmost one; skipped conversions ("%*") are performed and counted but
+// that assigns fills the next result slot, from the lowest one up, so the
+// last value ends on top; skipped conversions ("%*") are performed and counted but
 // assign nothing.  The scan ends at the first mismatch; the count of
 // conversions performed so far is the result.  The subject and the format
 // stay on the value stack while the scan runs, so an error frees them.
@@ -37,7 +37,7 @@ svalue* claim_slot(scan_state* st, const char* too_few) {
     if (st->slots_left <= 0)
         error("%s", too_few);
     st->slots_left--;
-    return st->next_slot--;
+    return st->next_slot++;
 }
 
 const char too_few_plain[] = "Too few arguments to sscanf()\n";
@@ -327,7 +327,7 @@ void f_sscanf(int num_arg) {
     }
     base[0] = const0;
     sp = base + num_arg + 2;
-    int count = inter_sscanf(&base[num_arg + 1], &base[num_arg + 2], &base[num_arg], num_arg);
+    int count = inter_sscanf(&base[num_arg + 1], &base[num_arg + 2], &base[1], num_arg);
     pop_2_elems();
     base[0].u.number = count;
 }
@@ -352,7 +352,7 @@ void f_parse_command(int num_arg) {
     }
     base[0] = const0;
     sp = base + num_arg + 3;
-    int r = parse(&base[num_arg + 1], &base[num_arg + 2], &base[num_arg + 3], &base[num_arg], num_arg);
+    int r = parse(&base[num_arg + 1], &base[num_arg + 2], &base[num_arg + 3], &base[1], num_arg);
     pop_3_elems();
     base[0].u.number = r;
 }

@@ -246,8 +246,10 @@ def run_case(driver, scratch, case):
     args = [a.replace("{cfg}", "test.cfg") for a in case["args"]]
     prefix = []
     if case.get("unprivileged") and os.geteuid() == 0:
-        # root reads any file: run this case as nobody
-        prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        # root reads any file: run this case without the capabilities
+        # that override file permissions
+        prefix = ["setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                  "--bounding-set=-dac_override,-dac_read_search"]
     proc = subprocess.run(prefix + [driver] + args, cwd=root, capture_output=True, timeout=60)
     out = proc.stdout.decode(errors="replace")
     err = proc.stderr.decode(errors="replace")

@@ -279,3 +279,44 @@ TEST_F(CodegenSource, LongChainsDoNotExhaustTheStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile sources end in a compile error (or compile), never in a crash;
+// after each one the next compilation works.
+TEST_F(CodegenSource, BadInputNeverCrashes) {
+    std::string random_bytes;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 4000; i++) {
+        seed = seed * 1103515245 + 12345;
+        random_bytes.push_back(static_cast<char>(seed >> 16));
+    }
+    std::string parens = "int f() { return " + std::string(10000, '(') + "1" + std::string(10000, ')') + "; }\n";
+    std::string big_string = "string f() { return \"" + std::string(1 << 20, 'a') + "\"; }\n";
+    struct Case { const char* what; std::string text; };
+    const Case cases[] = {
+        {"random bytes", random_bytes},
+        {"truncated file", "int f(int x) { if (x) { return x +"},
+        {"nested parentheses", parens},
+        {"1 MB string literal", big_string},
+        {"0xFF byte", "int f() { return 1; }\n\xff int g() { return 2; }\n"},
+        {"0xFF in a string", "string f() { return \"a\xff" "b\"; }\n"},
+        {"recursive macro", "#define A A + 1\nint f() { return A; }\n"},
+        {"unterminated comment", "int f() { return 1; } /* never closed"},
+        {"deep blocks", "void f() " + std::string(3000, '{') + std::string(3000, '}') + "\n"},
+        {"huge switch", [] {
+             std::string s = "int f(int x) { switch (x) {\n";
+             for (int i = 0; i < 3000; i++)
+                 s += "case " + std::to_string(i * 3) + ": return " + std::to_string(i) + ";\n";
+             return s + "} return -1; }\n";
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        compile(c.text);
+        EXPECT_FALSE(compilation_in_progress());
+        ASSERT_TRUE(compile("int ok() { return 1; }\n")) << messages.substr(0, 300);
+    }
+}
+
+}  // namespace

@@ -74,6 +74,9 @@ TEST_F(DeclTest, EfunCalls) {
               "(function f 0 (return (efun all_inventory [(efun this_object [])])))");
     EXPECT_EQ(body_of("void f() { write(\"x\"); }"), "(function f 0 (seq (efun write [\"x\"]) (return -)))");
     EXPECT_EQ(body_of("mixed f() { return write(\"x\"); }"), "(function f 0 (return (efun write+0 [\"x\"])))");
+    // An int where only a float is taken is converted at compile time.
+    EXPECT_EQ(body_of("float f(int i) { return cos(1) + cos(i); }"),
+              "(function f 1 (return (+ (efun cos [r1]) (efun cos [(efun to_float [(local 0)])]))))");
     struct { const char* src; const char* messages; } cases[] = {
         {"void f() { write(1, 2); }\n", "/test.c line 1: Too many arguments to write\n"},
         {"void f() { int *a; write(a...); }\n", "/test.c line 1: Too few arguments to write\n"},
@@ -165,6 +168,17 @@ TEST_F(DeclTest, TypeRules) {
     };
     for (auto& c : cases)
         EXPECT_EQ(compile(c.src, false).messages, c.messages) << c.src;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeclTest, ParametersInsideAnonymousFunctionsAreRefused) {
+    compile_result r = compile("mixed f() { return function(int a) { return $1; }; }\n", false);
+    EXPECT_NE(r.messages.find("$var illegal inside anonymous function pointer."), std::string::npos) << r.messages;
+    EXPECT_EQ(body_of("mixed f() { return (: efun::write :); }"),
+              "(function f 0 (return (fp " + std::to_string(3 | (lookup_efun_row("write") << 8)) + " - [])))");
 }
 
 }  // namespace

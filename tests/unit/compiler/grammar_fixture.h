@@ -221,9 +221,10 @@ protected:
         return r;
     }
 
-    // The body of the one function of `src`, which must compile cleanly.
+    // The body of the one function of `src`, which must compile without
+    // errors (warnings are not asked for).
     std::string body_of(const std::string& src) {
-        compile_result r = compile(src);
+        compile_result r = compile(src, false);
         EXPECT_EQ(r.messages, "") << src;
         return r.functions;
     }

@@ -44,6 +44,8 @@ TEST_F(GrammarTest, StatementTrees) {
          "(function f 2 (seq (seq ((void)assign_local 1 0) (while - (loop_incr 1) (loop_cond_local 1 0))) (return -)))"},
         {"void f(int a, int b) { if (a && b && a) return; }",
          "(function f 2 (seq (if (&& (chain&& (local 0) (local 1)) (local 0)) (return -) -) (return -)))"},
+        {"int f(int x) { switch (x) { case (-2147483647 - 1) / -1: return 1; case 7 % -1 .. 3: return 2; } }",
+         "(function f 1 (seq (switch-ranges (local 0) (seq (case -2147483648) (seq (return 1) (seq (case 0..3) (return 2))))) (return -)))"},
         {"mixed f() { return catch(f()); }",
          "(function f 0 (return (catch (pop (call 0 [])))))"},
         {"void f(string s) { int a; string b; sscanf(s, \"%d %s\", a, b); }",
@@ -170,6 +172,8 @@ TEST_F(GrammarTest, Warnings) {
         {"int f(int a);\nstring f(int a) { return \"\"; }\n",
          "/test.c line 3: Warning: Previous function prototype for f does not match current function in return type ( int vs string )\n"},
         {"void f() { int x; }\n", "/test.c line 2: Warning: Unused local variable 'x'\n"},
+        {"void f() { int x; x = 1; }\n", "/test.c line 2: Warning: Unused local variable 'x'\n"},
+        {"int f() { int x; x = 1; return x; }\n", ""},
         {"void f(int x) { x == 1; }\n", "/test.c line 2: Warning: Value of conditional expression is unused\n"},
         {"void f(int x) { x; }\n", "/test.c line 2: Warning: Expression has no side effects, and the value is unused\n"},
         {"int f() { return; }\n", "/test.c line 2: Warning: Non-void functions must return a value.\n"},
@@ -181,6 +185,48 @@ TEST_F(GrammarTest, Warnings) {
         compile_result r = compile(c.src, true);
         // Warnings come on the line after "#pragma warnings".
         EXPECT_EQ(r.messages, c.messages) << c.src;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GrammarTest, ExpressionTrees) {
+    struct { const char* expr; const char* tree; } cases[] = {
+        {"x = y = z", "(assign (assign (local 2) (local_lvalue 1)) (local_lvalue 0))"},
+        {"a[0] += 1", "(+= 1 (index_lvalue 0 (local_lvalue 3)))"},
+        {"m[\"k\"]++", "(x++ (index_lvalue \"k\" (local_lvalue 4)))"},
+        {"s[<1]", "(rindex 1 (local 5))"},
+        {"a[1..<2]", "(nr_range 1 2 (local 3))"},
+        {"a[1..<1]", "(ne_range 1 (local 3))"},
+        {"a[<2..<1]", "(re_range 2 (local 3))"},
+        {"a[<3..4]", "(rn_range 3 4 (local 3))"},
+        {"o->foo(1, x)", "(efun call_other [(local 6) \"foo\" 1 (local 0)])"},
+        {"(*f)(1)", "(efun evaluate [(local 7) 1])"},
+        {"({ x, y })", "(aggregate 2 [(local 0) (local 1)])"},
+        {"([ \"a\" : 1, \"b\" : 2 ])", "(aggregate_assoc 4 [\"a\" 1 \"b\" 2])"},
+        {"x == 0", "(! (local 0))"},
+        {"x != 0", "(!= (local 0) 0)"},
+        {"x || y || z", "(|| (chain|| (local 0) (local 1)) (local 2))"},
+        {"!x ? y : z", "(if (local 0) (local 2) (local 1))"},
+        {"1 + x", "(+ 1 (local 0))"},
+        {"1 + sizeof(s)", "(+ (efun sizeof [(local 5)]) 1)"},
+        {"0 - x", "(- (local 0))"},
+        {"3 & x", "(& (local 0) 3)"},
+        {"-x", "(- (local 0))"},
+        {"(string)x", "(local 0)"},
+        {"time_expression { x++; }", "(time (inc(x) (local_lvalue 0)))"},
+        {"sprintf(\"%O\", a...)", "(efun sprintf [\"%O\" (local 3)...])"},
+    };
+    for (auto& c : cases) {
+        std::string src = std::string(
+            "#pragma no_strict_types\n"
+            "mixed f(mixed x, mixed y, mixed z, mixed *a, mapping m, string s, object o, function f) { return ") +
+            c.expr + "; }";
+        compile_result r = compile(src, false);
+        EXPECT_EQ(r.messages, "") << c.expr;
+        EXPECT_EQ(r.functions, std::string("(function f 8 (return ") + c.tree + "))") << c.expr;
     }
 }
 

@@ -3,6 +3,8 @@
 // the predefined macros.
 #include "lex_fixture.h"
 
+#include "driver/startup.h"
+
 TEST_F(LexTest, PreprocessMacroExpansion) {
     struct Case { const char* src; const char* want; };
     const Case cases[] = {
@@ -85,7 +87,19 @@ TEST_F(LexTest, PreprocessMacroLimits) {
     r = lex("#define A " + std::string(600, 'x') + "\\\n" + std::string(600, 'y') + "\nA");
     EXPECT_EQ(r.errors.substr(0, 36), "/test.c line 2: Line too long before");
 
-    // A macro whose expansion doubles at each step stops at the limit.
+    // Each of these lines expands 2^16 - 1 macros: past the per-line limit.
+    std::string chain;
+    for (int i = 0; i < 15; i++)
+        chain += "#define X" + std::to_string(i) + " X" + std::to_string(i + 1) + " X" + std::to_string(i + 1) + "\n";
+    chain += "#define X15 y\n";
+    r = lex(chain + "X0\n");
+    EXPECT_EQ(r.errors.substr(0, 43), "/test.c line 17: Too many macro expansions ");
+    size_t ys = 0;
+    for (size_t p = 0; (p = r.tokens.find("id:y", p)) != std::string::npos; p++) ys++;
+    EXPECT_GT(ys, 10000u);
+    EXPECT_LT(ys, 25000u);
+    EXPECT_EQ(r.tokens.size(), ys * 5 - 1);
+    // Recursion through other macros stops where a name is in progress.
     r = lex("#define A B B\n#define B C C\n#define C D D\n#define D A A\nA");
     EXPECT_EQ(r.tokens, "id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A id:A");
 }
@@ -344,4 +358,44 @@ TEST_F(LexTest, PreprocessPredefinedMacros) {
     EXPECT_EQ(r.tokens, "s:Kestrin v3.1-kr4.002w n:4 n:2147483647 s:.o n:50 s:Microsoft Windows NT");
     EXPECT_EQ(tokens("#if defined(__KESTRIN__) && __LARGEST_PRINTABLE_STRING__ == 8192\nok\n#endif"), "id:ok");
     free_all_defines();
+}
+
+TEST_F(LexTest, PreprocessPredefinesFromConfiguration) {
+    char* saved_name = config_str[CFG_MUD_NAME];
+    int saved_port = external_port[0].port;
+    lpc_predef* saved_list = lpc_predefs;
+    static char mud_name[] = "Test \"Mud\"";
+    static char flag_a[] = "DEBUG";
+    static char flag_b[] = "LEVEL=3";
+    static char flag_c[] = "MAX_INT=7";
+    lpc_predef c{flag_c, nullptr}, b{flag_b, &c}, a{flag_a, &b};
+    config_str[CFG_MUD_NAME] = mud_name;
+    external_port[0].port = 4000;
+    lpc_predefs = &a;
+    testing::internal::CaptureStderr();
+    add_predefines();
+    // A command-line definition of a predefined name warns and is replaced
+    // by the later built-in value.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "redefinition of #define MAX_INT\n");
+    EXPECT_EQ(tokens("MUD_NAME __PORT__ LEVEL MAX_INT\n#ifdef DEBUG\nd\n#endif"),
+              "s:Test \"Mud\" n:4000 n:3 n:2147483647 id:d");
+    free_all_defines();
+    config_str[CFG_MUD_NAME] = saved_name;
+    external_port[0].port = saved_port;
+    lpc_predefs = saved_list;
+}
+
+TEST(PreprocessIncList, BadValuesStopTheDriver) {
+    EXPECT_EXIT(set_inc_list("/inc:sys/../secret"), testing::ExitedWithCode(255),
+                "^'include dirs' must give paths without any '..'\n$");
+    EXPECT_EXIT(set_inc_list(""), testing::ExitedWithCode(255),
+                "^The config string 'include dirs' must bet set.\n"
+                "It should contain a list of all directories to be searched\n"
+                "for include files, separated by a ':'.\n$");
+    set_inc_list("/inc:/sys/lib:x");
+    ASSERT_EQ(inc_list_size, 3);
+    EXPECT_STREQ(inc_list[0], "inc");
+    EXPECT_STREQ(inc_list[1], "sys/lib");
+    EXPECT_STREQ(inc_list[2], "x");
+    free_inc_list();
 }

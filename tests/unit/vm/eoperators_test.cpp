@@ -826,3 +826,44 @@ TEST(OpsRange, RangeAssignmentRespectsMaximumStringLength) {
     max_string_length = saved;
     EXPECT_EQ(show(&x.v), "\"abc\"");
 }
+
+// A refused right-hand side of "(void)assign" to a range stays on the stack,
+// so the unwind frees it (the sanitizer build reports a leak otherwise).
+TEST(OpsRange, RefusedRangeRhsIsFreedByTheUnwind) {
+    var x;
+    x.set(str("abc"));
+    EXPECT_EQ(caught_error([&] {
+                  arr({str("kept")})();
+                  push_number(0);
+                  push_number(0);
+                  x.lvalue()();
+                  push_lvalue_range(0);
+                  f_void_assign();
+              }),
+              "*Illegal rhs to string range lvalue.\n");
+    EXPECT_EQ(show(&x.v), "\"abc\"");
+}
+
+// Array results over the maximum size are refused with the operands still
+// owned by the stack (the sanitizer build reports a leak or a double free
+// otherwise).
+TEST(OpsArithmetic, ArrayResultsOverTheMaximumSize) {
+    int saved = max_array_size;
+    max_array_size = 2;
+    const binary_case cases[] = {
+        {"+", arr({num(1), num(2)}), arr({num(3)}), f_add,
+         "*result of array addition is greater than maximum array size.\n"},
+        {"|", arr({num(1), num(2)}), arr({num(3)}), f_or,
+         "*result of array union could be greater than maximum array size.\n"},
+        {"+ within the limit", arr({num(1)}), arr({num(3)}), f_add, "({ 1, 3 })"},
+    };
+    run_table(cases, std::size(cases));
+    var x;
+    x.set(arr({num(1), num(2)}));
+    EXPECT_EQ(run_lv(x, {arr({num(5)})}, [] { f_add_eq(false); }),
+              "*result of array addition is greater than maximum array size.\n");
+    EXPECT_EQ(run_lv(x, {arr({num(5)})}, f_or_eq),
+              "*result of array union could be greater than maximum array size.\n");
+    EXPECT_EQ(show(&x.v), "({ 1, 2 })");
+    max_array_size = saved;
+}

@@ -180,16 +180,19 @@ protected:
         mp.file = "test/master.c";
         mp.fn("marker_caught", 0, 0, [](code_buf& c, test_program&) { c.op(OP_RETURN_ZERO); });
         mp.fn("marker_uncaught", 0, 0, [](code_buf& c, test_program&) { c.op(OP_RETURN_ZERO); });
-        mp.fn("fail", 0, 0, emit_fail);
+        mp.fn("fail", 1, 0, [](code_buf& c, test_program& p) {
+            c.op(OP_LOCAL).u8(0).op(OP_BYTE).u8(T_STRING).op(OP_TYPE_CHECK).op(OP_RETURN);
+            (void)p;
+        });
         mp.fn("error_handler", 2, 0, [this](code_buf& c, test_program& p) {
             c.op(OP_LOCAL).u8(1).op(OP_BRANCH_WHEN_ZERO);
             size_t z = c.fwd();
             c.op(OP_CALL).u16(p.index("marker_caught")).u8(0);
-            if (handler_fails) c.op(OP_CALL).u16(p.index("fail")).u8(0);
+            if (handler_fails) c.op(OP_LOCAL).u8(0).op(OP_CALL).u16(p.index("fail")).u8(1);
             c.op(OP_RETURN);
             c.land(z);
             c.op(OP_CALL).u16(p.index("marker_uncaught")).u8(0);
-            if (handler_fails) c.op(OP_CALL).u16(p.index("fail")).u8(0);
+            if (handler_fails) c.op(OP_LOCAL).u8(0).op(OP_CALL).u16(p.index("fail")).u8(1);
             c.op(OP_RETURN);
         });
         master = make_test_object(mp.build(), "test/master");
@@ -257,7 +260,7 @@ TEST_F(ErrorMasterFailing, ErrorInsideTheHandlerIsReportedOnce) {
     EXPECT_EQ(err, "*Trying to put string in int\n");   // the original error goes on
     EXPECT_EQ(calls_of("error_handler"), 1u);
     // The driver is reporting the first error, so the second is one line.
-    EXPECT_NE(log.find("Error '*Trying to put string in int\n' while trying to print error trace -- "
+    EXPECT_NE(log.find("Error '*Trying to put mapping in string\n' while trying to print error trace -- "
                        "trace suppressed.\n"),
               std::string::npos)
         << log;
@@ -271,7 +274,7 @@ TEST_F(ErrorMasterFailing, ErrorInsideTheHandlerIsReportedOnce) {
     log = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(result->u.string, "*Trying to put string in int\n");
     EXPECT_EQ(calls_of("error_handler"), 2u);
-    EXPECT_EQ(log.rfind("Error in error handler: Trying to put string in int\nprogram: /test/master.c, "
+    EXPECT_EQ(log.rfind("Error in error handler: Trying to put mapping in string\nprogram: /test/master.c, "
                         "object: /test/master, file: (no line numbers)\n--- trace ---\n",
                         0),
               0u)
@@ -300,6 +303,8 @@ TEST_F(ErrorTooDeep, ReportedByTheDriver) {
               0u)
         << log;
     EXPECT_NE(log.find("--- trace ---\n"), std::string::npos);
+    // Ring lines: address, code, operand text, name, stack depth plus one.
+    EXPECT_NE(log.find(":  44          call                      (1)\n"), std::string::npos) << log;
     // The object cannot be found by name here, so it counts as destroyed.
     EXPECT_NE(log.find("error when executing program in destroyed object /test/hb\n"), std::string::npos) << log;
     EXPECT_EQ(too_deep_error, 0);

@@ -10,7 +10,7 @@ using namespace opt;
 namespace {
 
 // Runs sscanf(input, format) with n result slots.  Returns the count and
-// the slots in assignment order (topmost first), "invalid" for a slot that
+// the slots from the lowest up (the order of the conversions), "invalid" for a slot that
 // got nothing: "2: 12, \"abc\"".  On an error returns its text.
 std::string scan(const char* input, const char* format, int n) {
     svalue* base = sp;
@@ -25,7 +25,7 @@ std::string scan(const char* input, const char* format, int n) {
         }
         out = show(base + 1) + ":";
         for (int i = 0; i < n; i++)
-            out += std::string(i ? ", " : " ") + show(sp - i);
+            out += std::string(i ? ", " : " ") + show(base + 2 + i);
     });
     while (sp > base)
         pop_stack();
