@@ -303,6 +303,8 @@ TEST_F(ErrorTooDeep, ReportedByTheDriver) {
               0u)
         << log;
     EXPECT_NE(log.find("--- trace ---\n"), std::string::npos);
+    // Ring lines: address, code, operand text, name, stack depth plus one.
+    EXPECT_NE(log.find(":  44          call                      (1)\n"), std::string::npos) << log;
     // The object cannot be found by name here, so it counts as destroyed.
     EXPECT_NE(log.find("error when executing program in destroyed object /test/hb\n"), std::string::npos) << log;
     EXPECT_EQ(too_deep_error, 0);
