@@ -210,6 +210,25 @@ TEST_F(ValuesMapping, TraversalOrderAndCopiesReverseChains) {
     free_mapping(m);
 }
 
+TEST_F(ValuesMapping, CopiesAreIndependentAndReleaseCascades) {
+    int arrays = num_arrays;
+    mapping* m = allocate_mapping(0);
+    svalue k = malloced_sv("values-copy-key");
+    svalue* slot = find_for_insert(m, &k, 1);
+    *slot = array_sv(allocate_array(3));
+    mapping* c = copyMapping(m);
+    EXPECT_EQ(slot->u.arr->ref, 2u);   // shared by both mappings
+    mapping_delete(c, &k);
+    EXPECT_EQ(c->count, 0u);
+    EXPECT_EQ(m->count, 1u);
+    EXPECT_EQ(slot->u.arr->ref, 1u);
+    free_mapping(c);
+    free_mapping(m);
+    EXPECT_EQ(num_arrays, arrays);
+    free_svalue(&k);
+    EXPECT_EQ(findstring("values-copy-key"), nullptr);
+}
+
 TEST_F(ValuesMapping, Deletion) {
     mapping* m = allocate_mapping(0);
     put(m, 0, 1);
