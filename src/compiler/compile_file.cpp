@@ -519,10 +519,17 @@ bool inherit_program(const char* file_name, int modifiers) {
     program* p = ob->prog;
     int ninh = area_count<inherit_entry>(A_INHERITS);
     inherit_entry ie{};
+    unsigned offset = 0;
     if (ninh > 0) {
         const inherit_entry& last = area_items<inherit_entry>(A_INHERITS)[ninh - 1];
-        ie.function_offset = static_cast<uint16_t>(last.function_offset + inherited_index_span(last.prog));
+        offset = last.function_offset + inherited_index_span(last.prog);
     }
+    // Function indexes are 2-byte operands and alias targets have 15 bits.
+    if (offset + inherited_index_span(p) > PROG_MAX_FUNCTION_INDEXES) {
+        yyerror("Too many functions");
+        return true;
+    }
+    ie.function_offset = static_cast<uint16_t>(offset);
     ie.variable_offset = static_cast<uint16_t>(num_variable_defs());
     ie.modifiers = mods;
     ie.prog = p;

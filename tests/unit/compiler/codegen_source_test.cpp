@@ -320,3 +320,18 @@ TEST_F(CodegenSource, BadInputNeverCrashes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CodegenSource, FunctionIndexSpaceLimit) {
+    // Indexes are 2-byte operands and alias targets 15 bits: 32768 at most.
+    std::string s;
+    for (int i = 0; i < 32769; i++)
+        s += "void f" + std::to_string(i) + "() {}\n";
+    EXPECT_FALSE(compile(s));
+    EXPECT_NE(messages.find("Too many functions"), std::string::npos) << messages.substr(0, 300);
+    s.resize(s.rfind("void f32000"));
+    EXPECT_TRUE(compile(s)) << messages.substr(0, 300);
+}
+
+}  // namespace
