@@ -887,6 +887,9 @@ program* compile_file(int fd, const char* path) {
     compilation_guard guard;
 
     num_parse_error = 0;
+    // A name left by an earlier compilation belongs to its caller; only a
+    // name set during this one counts.
+    inherit_file = nullptr;
     global_variable_declared = false;
     init_areas();
     free_maps();
