@@ -17,8 +17,8 @@ struct ident_entry;
 struct program;
 
 // ---------------------------------------------------------------------
-// Provided by the lexer (lex.cpp): declared here so the parser can be
-// built before the lexer's header settles.
+// The lexer's token source and error reports (lex.h has them too; the
+// declarations here keep this header free of the token definitions).
 int yylex();
 void yyerror(const char* msg);
 void yywarn(const char* msg);

@@ -21,10 +21,16 @@ struct parse_decl {
 }
 
 %code top {
-/* The value stack holds plain data, so it may grow by copying. */
+/* The value stack holds plain data, so it may grow by copying.  It starts
+ * with room for 200 states and doubles as needed.  A statement list is
+ * right-recursive, so every statement of a block stays on the stack until
+ * the block ends: the limit leaves room for long function bodies (close to
+ * 2000 statements in one block) while deeply nested input still ends in
+ * "memory exhausted" before the trees get too deep for the recursive walks
+ * of the code generator. */
 #define YYSTYPE_IS_TRIVIAL 1
 #define YYINITDEPTH 200
-#define YYMAXDEPTH 600
+#define YYMAXDEPTH 2000
 }
 
 %{
