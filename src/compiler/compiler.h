@@ -175,6 +175,8 @@ tree_node* do_promotions(tree_node* value, int type);
 
 tree_node* make_variable_read(ident_entry* ihe, const char* name);
 tree_node* make_lvalue(tree_node* expr);
+// Drops the bookkeeping of assignments in progress (end of a function).
+void forget_pending_writes();
 tree_node* make_assignment(tree_node* lvalue, int op, tree_node* value);
 tree_node* make_inc_dec(int op, tree_node* lvalue);
 tree_node* make_cast(int type, tree_node* expr);

@@ -781,7 +781,7 @@ switch_statement
                 n->kind = NODE_SWITCH_RANGES;
             else
                 n->kind = NODE_SWITCH_NUMBERS;
-            if (!(context & (CTX_STRINGS | CTX_NUMBERS | CTX_NULL_CASE | CTX_RANGES)))
+            if ((context & CTX_DEFAULT) && !(context & (CTX_STRINGS | CTX_NUMBERS | CTX_NULL_CASE | CTX_RANGES)))
                 yyerror("need case statements in switch/case, not just default:");
             n->v.expr = nullptr;
             n->l.expr = $3;
@@ -1358,6 +1358,7 @@ void reset_function_scope() {
     }
     free_all_local_names(false);
     drop_function_contexts();
+    forget_pending_writes();
     context = 0;
 }
 
