@@ -131,8 +131,26 @@ void assign_svalue(svalue* dest, const svalue* src) {
     *dest = tmp;
 }
 
+static inline bool owns_nothing(uint16_t type) { return type == T_NUMBER || type == T_REAL; }
+
 void copy_some_svalues(svalue* dest, const svalue* src, int n) {
-    for (int i = n - 1; i >= 0; --i)
+    // Groups of eight that hold only numbers and reals (the bulk of most
+    // arrays) are copied as one block; the rest value by value.
+    int i = n;
+    while (i >= 8) {
+        i -= 8;
+        const svalue* s = src + i;
+        bool plain = owns_nothing(s[0].type) & owns_nothing(s[1].type) & owns_nothing(s[2].type) &
+                     owns_nothing(s[3].type) & owns_nothing(s[4].type) & owns_nothing(s[5].type) &
+                     owns_nothing(s[6].type) & owns_nothing(s[7].type);
+        if (plain) {
+            memcpy((void*)(dest + i), (const void*)s, 8 * sizeof(svalue));
+        } else {
+            for (int j = 7; j >= 0; --j)
+                assign_svalue_no_free(&dest[i + j], &s[j]);
+        }
+    }
+    while (i-- > 0)
         assign_svalue_no_free(&dest[i], &src[i]);
 }
 

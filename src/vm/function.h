@@ -85,9 +85,11 @@ svalue* safe_call_function_pointer(funp* f, int num_arg);
 // ("stack overflow").  Returns the new argument count.
 int merge_arg_lists(int num_arg, array* arr, int start);
 
-// Drop one reference; the last one releases the owner, the bound arguments
-// and the program reference.
+// Drops one reference; the last one releases the record with dealloc_funp.
 void free_funp(funp* f);
+// Releases a record whose count has reached 0: the owner reference, the
+// bound arguments and the program reference (a program whose ref_count is
+// already 0 is deallocated with its last function pointer).
 void dealloc_funp(funp* f);
 
 // Rebinding: returns a new pointer (count 1) owned by ob, or f itself when

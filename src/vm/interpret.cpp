@@ -49,14 +49,28 @@ static int64_t eval_left = 0;
 static int64_t eval_armed = 0;   // the budget set_eval() gave
 
 // The ring of recent instructions.
-static int previous_instruction[TRACE_RING_SIZE];
-static uint8_t* previous_pc[TRACE_RING_SIZE];
-static int stack_size[TRACE_RING_SIZE];
-// The four bytes after each opcode, copied when it runs: the program may
-// be gone by the time the ring is printed.  Every code area is followed
-// by more of its program block, so the copy stays inside it.
-static uint8_t previous_operands[TRACE_RING_SIZE][4];
+// Each entry keeps the instruction's address, its stack depth and a copy
+// of the opcode with the seven bytes after it: the program may be gone by
+// the time the ring is printed.  Every code area is followed by more of
+// its program block, so the copy stays inside it.  The instruction code is
+// the opcode, or for the prefixed efun calls the efun's own code.
+struct trace_entry {
+    uint8_t* pc;
+    uint64_t bytes;
+    int32_t stack_size;
+};
+static trace_entry trace_ring[TRACE_RING_SIZE];
 static int last = 0;
+
+static int entry_code(const trace_entry& e, uint8_t* bytes) {
+    std::memcpy(bytes, &e.bytes, 8);
+    int op = bytes[0];
+    if (op >= OP_CALL_EFUN0 && op <= OP_CALL_EFUN3)
+        return EFUN_PREFIX_BASE + bytes[1];
+    if (op == OP_CALL_EFUNV)
+        return EFUN_PREFIX_BASE + bytes[2];
+    return op;
+}
 
 void set_eval(int64_t limit) {
     instructions_executed += static_cast<uint64_t>(eval_armed - eval_left);
@@ -176,8 +190,20 @@ static inline void clear_if_destructed(svalue* slot) {
 }
 
 static inline void push_variable(svalue* slot) {
-    clear_if_destructed(slot);
     check_stack_room(1);
+    if (slot->type == T_NUMBER) {
+        // Field by field: the slot was usually just written field by field,
+        // and a whole-record load of it would wait for those stores.
+        int32_t n = slot->u.number;
+        uint16_t subtype = slot->subtype;
+        ++sp;
+        sp->type = T_NUMBER;
+        sp->subtype = subtype;
+        sp->u.ptr = nullptr;
+        sp->u.number = n;
+        return;
+    }
+    clear_if_destructed(slot);
     assign_svalue_no_free(sp + 1, slot);
     sp++;
 }
@@ -538,13 +564,16 @@ void last_instructions() {
     debug_message("Recent instruction trace:\n");
     for (int k = 0; k < TRACE_RING_SIZE; k++) {
         int i = (last + k) % TRACE_RING_SIZE;
-        if (!previous_pc[i])
+        const trace_entry& e = trace_ring[i];
+        if (!e.pc)
             continue;
+        uint8_t bytes[8];
+        int code = entry_code(e, bytes);
         int next = (i + 1) % TRACE_RING_SIZE;
         char operand[16] = "";
-        if (previous_pc[next] && next != last) {
-            long dist = previous_pc[next] - previous_pc[i];
-            const uint8_t* p = previous_operands[i];
+        if (trace_ring[next].pc && next != last) {
+            long dist = trace_ring[next].pc - e.pc;
+            const uint8_t* p = bytes + 1;
             if (dist == 2)
                 snprintf(operand, sizeof operand, "%d", static_cast<int8_t>(p[0]));
             else if (dist == 3)
@@ -553,9 +582,8 @@ void last_instructions() {
                 snprintf(operand, sizeof operand, "%d", read_i32(p));
         }
         debug_message("%6lx: %3d %8s %-25s (%d)\n",
-                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(previous_pc[i]) & 0xffffff),
-                      previous_instruction[i], operand, query_instr_name(previous_instruction[i]),
-                      stack_size[i] + 1);
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e.pc) & 0xffffff), code,
+                      operand, query_instr_name(code), e.stack_size + 1);
     }
 }
 
@@ -567,13 +595,12 @@ void eval_instruction(uint8_t* address) {
     csp->kind |= FRAME_OUTERMOST;
     pc = address;
     for (;;) {
+        trace_entry& t = trace_ring[last];
+        t.pc = pc;
+        std::memcpy(&t.bytes, pc, 8);
+        t.stack_size = static_cast<int32_t>(sp - fp) + 1 - static_cast<int32_t>(csp->frame_size);
+        last = last + 1 == TRACE_RING_SIZE ? 0 : last + 1;
         int instruction = *pc++;
-        int ring = last;
-        previous_instruction[ring] = instruction;
-        previous_pc[ring] = pc - 1;
-        std::memcpy(previous_operands[ring], pc, 4);
-        stack_size[ring] = static_cast<int>(sp - fp) + 1 - static_cast<int>(csp->frame_size);
-        last = ring + 1 == TRACE_RING_SIZE ? 0 : ring + 1;
         if (--eval_left < 0 || outoftime) [[unlikely]]
             out_of_eval();
 
@@ -610,7 +637,6 @@ void eval_instruction(uint8_t* address) {
         case OP_CALL_EFUN3: {
             int n = instruction - OP_CALL_EFUN0;
             int code = EFUN_PREFIX_BASE + *pc++;
-            previous_instruction[ring] = code;
             if (n)
                 check_efun_args(sp, n, code);
             st_num_arg = n;
@@ -620,7 +646,6 @@ void eval_instruction(uint8_t* address) {
         case OP_CALL_EFUNV: {
             int n = *pc++;
             int code = EFUN_PREFIX_BASE + *pc++;
-            previous_instruction[ring] = code;
             if (num_varargs) {
                 n += num_varargs;
                 num_varargs = 0;
@@ -1038,6 +1063,14 @@ void eval_instruction(uint8_t* address) {
             f_assign();
             break;
         case OP_VOID_ADD_EQ:
+            if (sp->type == T_LVALUE && sp->u.lvalue->type == T_NUMBER && sp[-1].type == T_NUMBER) {
+                svalue* target = sp->u.lvalue;   // the common "i += n" on an int
+                target->u.number = static_cast<int32_t>(static_cast<uint32_t>(target->u.number) +
+                                                        static_cast<uint32_t>(sp[-1].u.number));
+                target->subtype = 0;
+                sp -= 2;
+                break;
+            }
             f_add_eq(true);
             break;
         case OP_VOID_ASSIGN:

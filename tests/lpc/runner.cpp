@@ -28,6 +28,7 @@
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
 #include "compiler/program.h"
+#include "driver/debug_log.h"
 #include "efuns/outbuf.h"
 #include "efuns/svalue_to_string.h"
 #include "values/stralloc.h"
@@ -257,7 +258,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s ROOT FILE.c...\n", argv[0]);
         return 2;
     }
-    root = argv[1];
+    // Paths inside the compiler (includes) are relative to the root, as
+    // they are to the mudlib directory in the driver.
+    char* abs = realpath(argv[1], nullptr);
+    if (!abs || chdir(abs) != 0) {
+        std::fprintf(stderr, "%s: cannot enter %s\n", argv[0], argv[1]);
+        return 2;
+    }
+    root = abs;
+    std::free(abs);
+    // The operator's log would land in the root: the messages still reach
+    // the standard error stream, where the runner reads them.
+    debug_message_fp = std::fopen("/dev/null", "w");
     init_strings(4096);
     init_identifiers();
     if (max_cost <= 0)
