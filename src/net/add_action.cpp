@@ -16,6 +16,9 @@
 #include "driver/startup.h"
 #include "net/comm.h"
 #include "pending/net.h"
+#include "world/backend.h"
+#include "world/hooks.h"
+#include "world/simulate.h"
 #include "values/array.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
@@ -188,13 +191,13 @@ void clear_notify(object* user) {
     ip->conn_flags &= ~CF_FAIL_IS_FUNCTION;
 }
 
-int process_user_command() {
-    if (max_users <= 0)
-        return 0;
+bool process_user_command() {
+    if (user_slots <= 0)
+        return false;
     interactive* ip = nullptr;
-    for (int looked = 0; looked < max_users; looked++) {
+    for (int looked = 0; looked < user_slots; looked++) {
         interactive* cand = all_users[next_cmd_giver];
-        next_cmd_giver = (next_cmd_giver + 1) % max_users;
+        next_cmd_giver = (next_cmd_giver + 1) % user_slots;
         if (!cand || !cand->owner || (cand->owner->flags & O_DESTRUCTED))
             continue;
         if (cand->out_length > 0) {
@@ -206,14 +209,14 @@ int process_user_command() {
         if (!(cand->conn_flags & CF_COMMAND_READY))
             continue;
         ip = cand;
-        next_cmd_giver = (next_cmd_giver + 1) % max_users;
+        next_cmd_giver = (next_cmd_giver + 1) % user_slots;
         break;
     }
     if (!ip)
-        return 0;
+        return false;
     if (!cmd_in_buf(ip)) {
         ip->conn_flags &= ~CF_COMMAND_READY;
-        return 0;
+        return false;
     }
 
     // Take the command out of the buffer.
@@ -302,7 +305,7 @@ int process_user_command() {
     current_interactive = nullptr;
     restore_command_giver();
     free_object(user, "process_user_command");
-    return 1;
+    return true;
 }
 
 int process_input(interactive* ip, char* command) {
@@ -486,7 +489,7 @@ void remove_sent(object* ob, object* user) {
     unlink_sentences_of(user, ob);
 }
 
-void free_sentences_of(object* ob) {
+void free_sentences(object* ob) {
     while (ob->actions) {
         sentence* s = ob->actions;
         ob->actions = s->next;
@@ -536,7 +539,7 @@ int new_set_snoop(object* snooper, object* target) {
         }
     }
     if (snooper->flags & O_SNOOPING) {
-        for (int i = 0; i < max_users; i++)
+        for (int i = 0; i < user_slots; i++)
             if (all_users[i] && all_users[i]->snooper == snooper)
                 all_users[i]->snooper = nullptr;
         snooper->flags &= ~O_SNOOPING;
@@ -560,7 +563,7 @@ object* query_snoop(object* ob) {
 object* query_snooping(object* ob) {
     if (!ob || !(ob->flags & O_SNOOPING))
         return nullptr;
-    for (int i = 0; i < max_users; i++)
+    for (int i = 0; i < user_slots; i++)
         if (all_users[i] && all_users[i]->snooper == ob)
             return all_users[i]->owner;
     // The flag says it snoops, but no connection names it: mend the flag

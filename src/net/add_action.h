@@ -37,7 +37,7 @@ void free_sentence(sentence* s);
 
 // The command pass: runs one command of one user.  1 when one was taken.
 // May run LPC code.
-int process_user_command();
+bool process_user_command();
 // The process_input apply, then the verb parser.  May run LPC code.
 int process_input(interactive* ip, char* command);
 // Finds and calls the verbs of `command` for ob as command giver.
@@ -49,7 +49,7 @@ void remove_sent(object* ob, object* user);
 void enable_commands(int on);
 void clear_notify(object* user);
 // Drops every sentence of ob's own list (destruction of the user).
-void free_sentences_of(object* ob);
+void free_sentences(object* ob);
 
 extern object* current_interactive;
 extern char* last_verb;

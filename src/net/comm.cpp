@@ -27,6 +27,9 @@
 #include "driver/rc.h"
 #include "net/add_action.h"
 #include "pending/net.h"
+#include "world/backend.h"
+#include "world/hooks.h"
+#include "world/simulate.h"
 #include "values/array.h"
 #include "values/buffer.h"
 #include "values/stack.h"
@@ -38,9 +41,8 @@
 #include "world/object.h"
 
 interactive** all_users = nullptr;
-int max_users = 0;
+int user_slots = 0;
 int num_user = 0;
-int num_hidden_users = 0;
 int add_message_calls = 0;
 int inet_packets = 0, inet_volume = 0;
 int inet_out_packets = 0, inet_out_volume = 0;
@@ -86,13 +88,13 @@ int set_nonblocking(int fd) {
 }
 
 int free_user_slot() {
-    for (int i = 0; i < max_users; i++)
+    for (int i = 0; i < user_slots; i++)
         if (!all_users[i])
             return i;
-    int old = max_users;
-    max_users += 10;
-    all_users = static_cast<interactive**>(realloc(all_users, max_users * sizeof(interactive*)));
-    for (int i = old; i < max_users; i++)
+    int old = user_slots;
+    user_slots += 10;
+    all_users = static_cast<interactive**>(realloc(all_users, user_slots * sizeof(interactive*)));
+    for (int i = old; i < user_slots; i++)
         all_users[i] = nullptr;
     return old;
 }
@@ -500,7 +502,7 @@ void make_selectmasks() {
             poll_set.push_back({external_port[i].fd, POLLIN, 0});
             poll_whom.push_back({PK_LISTEN, i});
         }
-    for (int i = 0; i < max_users; i++) {
+    for (int i = 0; i < user_slots; i++) {
         interactive* ip = all_users[i];
         if (!ip)
             continue;
@@ -570,7 +572,27 @@ void process_io() {
             hname_handler();
 }
 
-void net_turn(int timeout_ms) {
+int max_users() {
+    return user_slots;
+}
+
+void clear_snoops_by(object* ob) {
+    for (int i = 0; i < user_slots; i++)
+        if (all_users[i] && all_users[i]->snooper == ob)
+            all_users[i]->snooper = nullptr;
+    ob->flags &= ~O_SNOOPING;
+}
+
+void reconnect_addr_server() {
+    init_addr_server(config_str[CFG_ADDR_SERVER_IP], config_int[CFG_ADDR_SERVER_PORT]);
+}
+
+void process_network(int timeout_ms) {
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        init_user_conn();
+    }
     make_selectmasks();
     if (wait_for_sockets(timeout_ms) > 0)
         process_io();
@@ -646,7 +668,7 @@ int flush_message(interactive* ip) {
 }
 
 void flush_all_user_output() {
-    for (int i = 0; i < max_users; i++)
+    for (int i = 0; i < user_slots; i++)
         if (all_users[i] && !(all_users[i]->conn_flags & (CF_CLOSING | CF_LINK_DEAD)))
             flush_message(all_users[i]);
 }

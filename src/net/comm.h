@@ -76,7 +76,7 @@ struct interactive {
 
 // The connection table.  Slots are null when free; it grows by 10.
 extern interactive** all_users;
-extern int max_users;
+extern int user_slots;               // slots of all_users
 extern int num_user;
 extern int num_hidden_users;
 extern int add_message_calls;
@@ -109,8 +109,16 @@ int wait_for_sockets(int timeout_ms);
 // Handles every socket the last wait found ready: accepts, reads, telnet,
 // flushes.  May run LPC code.
 void process_io();
-// The backend's network step: make_selectmasks(), wait, process_io().
-void net_turn(int timeout_ms);
+// The backend's network step (process_network of world/hooks.h):
+// opens the ports on its first call, then make_selectmasks(), the wait
+// and process_io().
+void process_network(int timeout_ms);
+// The number of slots of all_users.
+int max_users();
+// Users snooped by ob lose their snooper.
+void clear_snoops_by(object* ob);
+// Tries to reach the configured address server again.
+void reconnect_addr_server();
 
 // Output to a user.  add_message copies text into the ring (carriage
 // returns before newlines except on binary ports; snoopers and shadows see

@@ -109,11 +109,6 @@ int register_input(int char_mode) {
 
 }  // namespace
 
-void f_this_player() {
-    int which = sp->u.number;
-    put_object(which ? current_interactive : command_giver);
-}
-
 void f_command() {
     object* ob = current_object;
     if (gone(ob)) {
@@ -130,11 +125,6 @@ void f_command() {
     int ok = parse_command(buf, ob);
     int64_t after = get_eval();
     put_number(ok ? (int)(before - after) : 0);
-}
-
-void f_living() {
-    object* ob = arg_object(sp);
-    put_number(ob && (ob->flags & O_ENABLE_COMMANDS) ? 1 : 0);
 }
 
 void f_set_living_name() {
@@ -263,14 +253,6 @@ void f_commands() {
         return;
     }
     push_refed_array(commands(current_object));
-}
-
-void f_disable_commands() {
-    enable_commands(0);
-}
-
-void f_enable_commands() {
-    enable_commands(1);
 }
 
 void f_livings() {
@@ -452,7 +434,7 @@ void f_flush_messages() {
 
 void f_users() {
     std::vector<object*> found;
-    for (int i = 0; i < max_users; i++) {
+    for (int i = 0; i < user_slots; i++) {
         interactive* ip = all_users[i];
         if (!ip || (ip->conn_flags & CF_CLOSING) || gone(ip->owner))
             continue;

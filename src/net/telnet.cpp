@@ -12,6 +12,7 @@
 #include "driver/rc.h"
 #include "net/comm.h"
 #include "pending/net.h"
+#include "world/simulate.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "vm/apply.h"

@@ -1,7 +1,5 @@
 // pending/net.cpp - weak stand-ins for the world routines the connection
-// layer calls (declared in pending/net.h).  The command-giver stack works
-// in its simplest form so that commands run before the world's own stack
-// is in the tree; the others do nothing or refuse.
+// layer calls (declared in pending/net.h).
 #include "pending/net.h"
 
 #include <cstdlib>
@@ -14,30 +12,7 @@
 
 #define PENDING __attribute__((weak))
 
-namespace {
-object* giver_stack[64];
-int giver_depth = 0;
-}  // namespace
-
-PENDING void save_command_giver(object* ob) {
-    if (giver_depth < 64)
-        giver_stack[giver_depth] = command_giver;
-    giver_depth++;
-    command_giver = ob;
-}
-
-PENDING void restore_command_giver() {
-    if (giver_depth > 0 && --giver_depth < 64)
-        command_giver = giver_stack[giver_depth];
-}
-
-PENDING void set_command_giver(object* ob) {
-    command_giver = ob;
-}
-
-PENDING void update_load_av() {}
 PENDING void ed_cmd(char*) {}
-PENDING void save_ed_buffer(object*) {}
 
 // Strings and numbers only, until the saved-value text is in the tree.
 PENDING int restore_svalue_text(const char* text, svalue* out) {
