@@ -49,7 +49,7 @@ struct parse_decl {
 
 namespace {
 
-// What is being declared by a function head: modifiers and return type.
+// The enclosing function's state while an anonymous function is read.
 struct anon_saved {
     int context, exact_types, current_type;
 };
