@@ -510,19 +510,26 @@ bool inherit_program(const char* file_name, int modifiers) {
         name.resize(name.size() - 2);
     object* ob = glue_find_loaded_object(name.c_str());
     if (!ob || !ob->prog) {
+        // The loader normalises the name, loads that file and compiles
+        // this one again.
         std::free(inherit_file);
-        inherit_file = static_cast<char*>(std::malloc(name.size() + 3));
-        std::memcpy(inherit_file, name.c_str(), name.size());
-        std::memcpy(inherit_file + name.size(), ".c", 3);
+        inherit_file = strdup(file_name);
         return true;
     }
     program* p = ob->prog;
     int ninh = area_count<inherit_entry>(A_INHERITS);
     inherit_entry ie{};
+    unsigned offset = 0;
     if (ninh > 0) {
         const inherit_entry& last = area_items<inherit_entry>(A_INHERITS)[ninh - 1];
-        ie.function_offset = static_cast<uint16_t>(last.function_offset + inherited_index_span(last.prog));
+        offset = last.function_offset + inherited_index_span(last.prog);
     }
+    // Function indexes are 2-byte operands and alias targets have 15 bits.
+    if (offset + inherited_index_span(p) > PROG_MAX_FUNCTION_INDEXES) {
+        yyerror("Too many functions");
+        return true;
+    }
+    ie.function_offset = static_cast<uint16_t>(offset);
     ie.variable_offset = static_cast<uint16_t>(num_variable_defs());
     ie.modifiers = mods;
     ie.prog = p;
@@ -880,6 +887,9 @@ program* compile_file(int fd, const char* path) {
     compilation_guard guard;
 
     num_parse_error = 0;
+    // A name left by an earlier compilation belongs to its caller; only a
+    // name set during this one counts.
+    inherit_file = nullptr;
     global_variable_declared = false;
     init_areas();
     free_maps();

@@ -210,10 +210,23 @@ static insert_status add_node(mapping* m, int32_t hash, mapping_node** out) {
     return INSERT_OK;
 }
 
+// The chain search, with msameval split by the kind of the key searched for
+// so that the loop over the chain tests as little as possible.
 static inline mapping_node* find_node(mapping* m, const svalue* key, int32_t hash) {
-    for (mapping_node* n = m->table[(unsigned)hash & m->mask]; n; n = n->next)
-        if (msameval(&n->key, key))
-            return n;
+    mapping_node* n = m->table[(unsigned)hash & m->mask];
+    if (key->type & T_POINTER_VALUES) {
+        for (; n; n = n->next)
+            if (n->key.u.ptr == key->u.ptr && n->key.type == key->type)
+                return n;
+    } else if (key->type != T_REAL) {
+        for (; n; n = n->next)
+            if (n->key.u.number == key->u.number && !(n->key.type & T_POINTER_VALUES))
+                return n;
+    } else {
+        for (; n; n = n->next)
+            if (msameval(&n->key, key))
+                return n;
+    }
     return nullptr;
 }
 

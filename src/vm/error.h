@@ -17,7 +17,17 @@
 //     pop_context(&econ);
 //
 // The try blocks nest exactly as the contexts do, so the nearest handler
-// of the thrown lpc_unwind always belongs to current_error_context.
+// of the thrown lpc_unwind always belongs to current_error_context.  With
+// no context saved at all (code of the lower layers run on its own) an
+// error is thrown to the caller without being reported.
+//
+// error_handler() decides where an error goes: into a catch (the master's
+// handler is told, with "caught" set; overflow errors skip it); otherwise
+// to the master's handler, or for overflows to the debug log and the
+// command giver.  An error while the master's handler runs is reported as
+// "Error in error handler" and the original error goes on.  The
+// evaluation-cost abort sets max_eval_error, so every catch it reaches
+// raises "Can't catch eval cost too big error.\n" in turn.
 #pragma once
 
 #include <cstdint>
@@ -53,9 +63,6 @@ extern svalue catch_value;      // what the innermost catch will return
 
 // The same for a malloced text, which is released after copying.
 [[noreturn]] void error_needs_free(char* text);
-
-// Raises "Bad Argument %d to %s()\n" with the instruction's name.
-[[noreturn]] void bad_arg(int arg, int instr);
 
 // Reports the error and unwinds to the innermost context: into a catch it
 // becomes the catch value; otherwise it goes to the master's error handler

@@ -1,6 +1,8 @@
 // An own definition overrides the inherited one for every caller, and
 // :: reaches the inherited one.
 #pragma warnings
+// expect-no-message: foo() inherited from both
+// expect-warning: who() inherited from both /inherit/lib/b.c and /inherit/lib/a.c
 #define CHECK(c) if (!(c)) return #c
 
 inherit "/inherit/lib/a";

@@ -10,6 +10,7 @@
 #include "compiler/compiler.h"
 #include "compiler/generate.h"
 #include "compiler/icode.h"
+#include "compiler/lex.h"
 #include "compiler/trees.h"
 #include "values/stralloc.h"
 #include "vm/opcodes.h"
@@ -539,6 +540,24 @@ TEST_F(CodegenGen, LargeSortedTablesGetTheWideFormat) {
     bytes code = gen(sw);
     EXPECT_EQ(code[3], 0xf0 + 13);
     EXPECT_EQ(num_parse_error, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodegenGen, SaveBinaryListsStringSwitches) {
+    int saved = pragmas;
+    pragmas |= PRAGMA_SAVE_BINARY;
+    switch_builder s(NODE_SWITCH_STRINGS);
+    tree_node* n = node(NODE_CASE_STRING);
+    n->r.number = store_prog_string("x");
+    s.label(n);
+    tree_node* sw = s.finish();
+    gen(seq(num(1), sw));   // push 2 items (4 bytes), then the switch opcode
+    pragmas = saved;
+    ASSERT_EQ(mem_block[A_PATCH].current_size, 2u);
+    EXPECT_EQ(area_items<uint16_t>(A_PATCH)[0], 4);
 }
 
 }  // namespace

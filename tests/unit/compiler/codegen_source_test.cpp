@@ -15,6 +15,7 @@
 #include "compiler/ident.h"
 #include "compiler/lex.h"
 #include "compiler/program.h"
+#include "efuns/efun_table.h"
 #include "values/stralloc.h"
 #include "vm/opcodes.h"
 
@@ -317,6 +318,84 @@ TEST_F(CodegenSource, BadInputNeverCrashes) {
         EXPECT_FALSE(compilation_in_progress());
         ASSERT_TRUE(compile("int ok() { return 1; }\n")) << messages.substr(0, 300);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodegenSource, FunctionIndexSpaceLimit) {
+    // Indexes are 2-byte operands and alias targets 15 bits: 32768 at most.
+    std::string s;
+    for (int i = 0; i < 32769; i++)
+        s += "void f" + std::to_string(i) + "() {}\n";
+    EXPECT_FALSE(compile(s));
+    EXPECT_NE(messages.find("Too many functions"), std::string::npos) << messages.substr(0, 300);
+    s.resize(s.rfind("void f32000"));
+    EXPECT_TRUE(compile(s)) << messages.substr(0, 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodegenSource, EfunCallEncodings) {
+    ASSERT_TRUE(compile("int a(mixed x) { return sizeof(x); }\n"
+                        "mixed b(string s) { return explode(s, \",\"); }\n"
+                        "mixed c(string s) { return sprintf(s, 1); }\n"
+                        "mixed d(string s) { return write(s); }\n"
+                        "void e(string s) { write(s); }\n"))
+        << messages;
+    // One-argument efuns up to code 224 are their code alone.
+    EXPECT_EQ(code_of("a"), (bytes{OP_LOCAL, 0, EFUN_sizeof, OP_RETURN}));
+    bytes b = code_of("b");
+    ASSERT_EQ(b.size(), 7u);
+    EXPECT_EQ(b[4], OP_CALL_EFUN2);
+    EXPECT_EQ(b[5], EFUN_explode - 225);
+    // No fixed maximum: call_efunv with the count.
+    bytes c = code_of("c");
+    ASSERT_EQ(c.size(), 8u);   // push of two items, then the call
+    EXPECT_EQ(bytes(c.begin() + 4, c.end()), (bytes{OP_CALL_EFUNV, 2, EFUN_sprintf - 225, OP_RETURN}));
+    // A void efun whose value is used pushes a 0 after it; as a statement not.
+    EXPECT_EQ(code_of("d"), (bytes{OP_LOCAL, 0, EFUN_write, OP_CONST0, OP_RETURN}));
+    EXPECT_EQ(code_of("e"), (bytes{OP_LOCAL, 0, EFUN_write, OP_RETURN_ZERO}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodegenSource, LinesOfIncludedFilesNameTheirFile) {
+    char dir[] = "/tmp/codegen_inc_XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string header = std::string(dir) + "/inc.h";
+    FILE* f = std::fopen(header.c_str(), "w");
+    std::fputs("// header\nint from_header() {\n  return 7;\n}\n", f);
+    std::fclose(f);
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir), 0);
+    bool ok = compile("// main\n#include \"inc.h\"\n\nint from_main() {\n  return 8;\n}\n");
+    ASSERT_EQ(chdir(cwd), 0);
+    std::free(cwd);
+    unlink(header.c_str());
+    rmdir(dir);
+    ASSERT_TRUE(ok) << messages;
+    auto place_of = [&](const char* fn) {
+        for (int i = 0; i < prog->num_own_functions; i++)
+            if (std::strcmp(prog->functions[i].name, fn) == 0) {
+                // Offsets are looked up as the interpreter sees them: past
+                // the opcode being executed.
+                int abs = program_offset_to_line(prog, prog->functions[i].address + 1u);
+                int file = -1, line = 0;
+                if (!program_line_to_file(prog, abs, &file, &line) || file < 0)
+                    return std::string("?");
+                return std::string(prog->strings[file]) + ":" + std::to_string(line);
+            }
+        return std::string("missing");
+    };
+    EXPECT_EQ(place_of("from_header"), "inc.h:3");
+    EXPECT_EQ(place_of("from_main"), "t.c:5");
+
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+private inherit "/inherit/lib/a";
+
+int through() { return foo() + va; }
