@@ -510,10 +510,10 @@ bool inherit_program(const char* file_name, int modifiers) {
         name.resize(name.size() - 2);
     object* ob = glue_find_loaded_object(name.c_str());
     if (!ob || !ob->prog) {
+        // The loader normalises the name, loads that file and compiles
+        // this one again.
         std::free(inherit_file);
-        inherit_file = static_cast<char*>(std::malloc(name.size() + 3));
-        std::memcpy(inherit_file, name.c_str(), name.size());
-        std::memcpy(inherit_file + name.size(), ".c", 3);
+        inherit_file = strdup(file_name);
         return true;
     }
     program* p = ob->prog;
@@ -887,6 +887,9 @@ program* compile_file(int fd, const char* path) {
     compilation_guard guard;
 
     num_parse_error = 0;
+    // A name left by an earlier compilation belongs to its caller; only a
+    // name set during this one counts.
+    inherit_file = nullptr;
     global_variable_declared = false;
     init_areas();
     free_maps();

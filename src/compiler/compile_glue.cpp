@@ -2,6 +2,8 @@
 // the world and the declaration code.
 #include "compiler/compile_glue.h"
 
+#include "world/object.h"
+
 object* (*find_loaded_object_hook)(const char* name) = nullptr;
 
 object* glue_find_loaded_object(const char* name) {

@@ -29,7 +29,6 @@ bool glue_pragma_save_types();
 // its own objects), else the object table's find_object2.
 object* glue_find_loaded_object(const char* name);
 extern object* (*find_loaded_object_hook)(const char* name);
-object* find_object2(const char* name);
 // The simul_efun object's program, when that object exists and has a name.
 program* glue_simul_efun_program();
 

@@ -21,12 +21,25 @@ std::vector<const function_context_t*> object_users;
 }  // namespace
 
 namespace {
-// The latest local read and whether it took the local's unused mark away:
-// when that read turns out to be the target of an assignment, the mark
-// comes back, since writing a local is not reading it.
+// Writing a local is not reading it.  The target of an assignment is first
+// read as a primary, which takes the unused mark away; when that read was
+// the first one, the target is remembered and the mark comes back once the
+// assignment is complete, unless the local was read again meanwhile (as in
+// x = x + 1).
 const tree_node* last_local_read = nullptr;
 bool last_read_cleared_mark = false;
+struct pending_write {
+    const tree_node* node;
+    int slot;
+    bool read_again;
+};
+std::vector<pending_write> pending_writes;
 }  // namespace
+
+void forget_pending_writes() {
+    pending_writes.clear();
+    last_local_read = nullptr;
+}
 
 tree_node* comp_trees[2] = {nullptr, nullptr};
 void (*grammar_parse_hook)() = nullptr;
@@ -36,7 +49,7 @@ int global_modifiers = 0;
 int exact_types = 0;
 
 void init_compiler_state() {
-    last_local_read = nullptr;
+    forget_pending_writes();
     context = 0;
     current_type = 0;
     global_modifiers = 0;
@@ -386,6 +399,9 @@ tree_node* make_variable_read(ident_entry* ihe, const char* name) {
         if (fc && fc->num_parameters != FUNCTION_CONTEXT_ANONYMOUS)
             fc->num_locals++;
         int op = (t & LOCAL_MOD_REF) ? OP_REF : OP_LOCAL;
+        for (pending_write& w : pending_writes)
+            if (w.slot == slot)
+                w.read_again = true;
         tree_node* n = make_opcode_1_node(op, slot, t & 0xff);
         last_local_read = n;
         last_read_cleared_mark = (t & LOCAL_MOD_UNUSED) != 0;
@@ -536,6 +552,8 @@ tree_node* make_lvalue(tree_node* expr) {
     // reported again.
     if (is_number_node(expr, 0) && expr->type == TYPE_ANY && num_parse_error > 0)
         return expr;
+    if (expr == last_local_read && last_read_cleared_mark && expr->v.number == OP_LOCAL)
+        pending_writes.push_back({expr, expr->l.number, false});
     return lvalue_walk(expr, FROM_TOP);
 }
 
@@ -549,8 +567,14 @@ tree_node* make_assignment(tree_node* lvalue, int op, tree_node* value) {
     }
     if (op == OP_ASSIGN) {
         value = do_promotions(value, lt);
-        if (lvalue == last_local_read && last_read_cleared_mark && lvalue->v.number == OP_LOCAL_LVALUE)
-            type_of_locals[lvalue->l.number] |= LOCAL_MOD_UNUSED;
+        for (size_t i = pending_writes.size(); i-- > 0;) {
+            if (pending_writes[i].node != lvalue)
+                continue;
+            if (!pending_writes[i].read_again)
+                type_of_locals[pending_writes[i].slot] |= LOCAL_MOD_UNUSED;
+            pending_writes.erase(pending_writes.begin() + (long)i);
+            break;
+        }
     }
     return make_binary_node(op, value, lvalue, value->type);
 }

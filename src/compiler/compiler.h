@@ -17,8 +17,8 @@ struct ident_entry;
 struct program;
 
 // ---------------------------------------------------------------------
-// Provided by the lexer (lex.cpp): declared here so the parser can be
-// built before the lexer's header settles.
+// The lexer's token source and error reports (lex.h has them too; the
+// declarations here keep this header free of the token definitions).
 int yylex();
 void yyerror(const char* msg);
 void yywarn(const char* msg);
@@ -175,6 +175,8 @@ tree_node* do_promotions(tree_node* value, int type);
 
 tree_node* make_variable_read(ident_entry* ihe, const char* name);
 tree_node* make_lvalue(tree_node* expr);
+// Drops the bookkeeping of assignments in progress (end of a function).
+void forget_pending_writes();
 tree_node* make_assignment(tree_node* lvalue, int op, tree_node* value);
 tree_node* make_inc_dec(int op, tree_node* lvalue);
 tree_node* make_cast(int type, tree_node* expr);

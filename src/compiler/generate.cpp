@@ -35,6 +35,8 @@ int generate(tree_node* node) {
 namespace {
 
 std::vector<tree_node*> last_local_refs;
+// Explicit stack of the long-chain walks (see optimize), shared by nested walks.
+std::vector<tree_node*> walk_stack;
 int optimizer_num_locals = 0;
 int optimizer_state = 0;
 
@@ -110,12 +112,13 @@ void optimize(tree_node* node) {
         break;
     case NODE_BINARY: {
         // Down the left operands without recursion (long chains).
-        std::vector<tree_node*> spine;
+        size_t base = walk_stack.size();
         for (tree_node* n = node; n && n->kind == NODE_BINARY; n = n->l.expr)
-            spine.push_back(n);
-        optimize(spine.back()->l.expr);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-            tree_node* n = *it;
+            walk_stack.push_back(n);
+        optimize(walk_stack.back()->l.expr);
+        while (walk_stack.size() > base) {
+            tree_node* n = walk_stack.back();
+            walk_stack.pop_back();
             if (n->v.number == OP_ASSIGN && is_local_lvalue(n->r.expr))
                 transfer_pending(n->r.expr->l.number);
             optimize(n->r.expr);
@@ -127,13 +130,14 @@ void optimize(tree_node* node) {
         optimize(node->r.expr);
         break;
     case NODE_SEQUENCE: {
-        std::vector<tree_node*> pending{node};
-        while (!pending.empty()) {
-            tree_node* n = pending.back();
-            pending.pop_back();
+        size_t base = walk_stack.size();
+        walk_stack.push_back(node);
+        while (walk_stack.size() > base) {
+            tree_node* n = walk_stack.back();
+            walk_stack.pop_back();
             if (n && n->kind == NODE_SEQUENCE) {
-                pending.push_back(n->r.expr);
-                pending.push_back(n->l.expr);
+                walk_stack.push_back(n->r.expr);
+                walk_stack.push_back(n->l.expr);
             } else {
                 optimize(n);
             }
@@ -164,12 +168,16 @@ void optimize(tree_node* node) {
         break;
     case NODE_AND_OR:
     case NODE_AND_OR_CHAIN: {
-        std::vector<tree_node*> spine{node};
+        size_t base = walk_stack.size();
+        walk_stack.push_back(node);
         for (tree_node* n = node->l.expr; n && n->kind == NODE_AND_OR_CHAIN; n = n->l.expr)
-            spine.push_back(n);
-        optimize(spine.back()->l.expr);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
-            optimize_with(OPT_IN_COND, (*it)->r.expr);
+            walk_stack.push_back(n);
+        optimize(walk_stack.back()->l.expr);
+        while (walk_stack.size() > base) {
+            tree_node* n = walk_stack.back();
+            walk_stack.pop_back();
+            optimize_with(OPT_IN_COND, n->r.expr);
+        }
         break;
     }
     case NODE_SWITCH_RANGES:

@@ -21,10 +21,16 @@ struct parse_decl {
 }
 
 %code top {
-/* The value stack holds plain data, so it may grow by copying. */
+/* The value stack holds plain data, so it may grow by copying.  It starts
+ * with room for 200 states and doubles as needed.  A statement list is
+ * right-recursive, so every statement of a block stays on the stack until
+ * the block ends: the limit leaves room for long function bodies (close to
+ * 2000 statements in one block) while deeply nested input still ends in
+ * "memory exhausted" before the trees get too deep for the recursive walks
+ * of the code generator. */
 #define YYSTYPE_IS_TRIVIAL 1
 #define YYINITDEPTH 200
-#define YYMAXDEPTH 600
+#define YYMAXDEPTH 2000
 }
 
 %{
@@ -43,7 +49,7 @@ struct parse_decl {
 
 namespace {
 
-// What is being declared by a function head: modifiers and return type.
+// The enclosing function's state while an anonymous function is read.
 struct anon_saved {
     int context, exact_types, current_type;
 };
@@ -775,7 +781,7 @@ switch_statement
                 n->kind = NODE_SWITCH_RANGES;
             else
                 n->kind = NODE_SWITCH_NUMBERS;
-            if (!(context & (CTX_STRINGS | CTX_NUMBERS | CTX_NULL_CASE | CTX_RANGES)))
+            if ((context & CTX_DEFAULT) && !(context & (CTX_STRINGS | CTX_NUMBERS | CTX_NULL_CASE | CTX_RANGES)))
                 yyerror("need case statements in switch/case, not just default:");
             n->v.expr = nullptr;
             n->l.expr = $3;
@@ -1352,6 +1358,7 @@ void reset_function_scope() {
     }
     free_all_local_names(false);
     drop_function_contexts();
+    forget_pending_writes();
     context = 0;
 }
 

@@ -658,11 +658,16 @@ static void switch_line_for(tree_node* n) {
         switch_to_line(n->line);
 }
 
+// One stack serves every walk: a nested walk works above the entries of
+// the walk it runs in and leaves them as it found them.
+static std::vector<tree_node*> walk_stack;
+
 static void generate_sequence(tree_node* node) {
-    std::vector<tree_node*> pending{node};
-    while (!pending.empty()) {
-        tree_node* n = pending.back();
-        pending.pop_back();
+    size_t base = walk_stack.size();
+    walk_stack.push_back(node);
+    while (walk_stack.size() > base) {
+        tree_node* n = walk_stack.back();
+        walk_stack.pop_back();
         if (!n)
             continue;
         if (n->kind != NODE_SEQUENCE) {
@@ -670,22 +675,23 @@ static void generate_sequence(tree_node* node) {
             continue;
         }
         switch_line_for(n);
-        pending.push_back(n->r.expr);
-        pending.push_back(n->l.expr);
+        walk_stack.push_back(n->r.expr);
+        walk_stack.push_back(n->l.expr);
     }
 }
 
 // A binary node or an and/or chain node, with the nodes of the same kind
 // down its left operands.
 static void generate_left_spine(tree_node* node) {
-    std::vector<tree_node*> spine;
+    size_t base = walk_stack.size();
     for (tree_node* n = node; n && n->kind == node->kind; n = n->l.expr) {
         switch_line_for(n);
-        spine.push_back(n);
+        walk_stack.push_back(n);
     }
-    i_generate_node(spine.back()->l.expr);
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        tree_node* n = *it;
+    i_generate_node(walk_stack.back()->l.expr);
+    while (walk_stack.size() > base) {
+        tree_node* n = walk_stack.back();
+        walk_stack.pop_back();
         if (n->kind == NODE_BINARY) {
             i_generate_node(n->r.expr);
             emit_op(n->v.number);

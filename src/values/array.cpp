@@ -82,10 +82,24 @@ void dealloc_empty_array(array* a) {
     free(a);
 }
 
+static inline bool owns_something(uint16_t type) {
+    return type & (T_STRING | T_REFED | T_ERROR_HANDLER);
+}
+
 void dealloc_array(array* a) {
     if (a == &the_null_array)
         return;
-    for (int i = a->size - 1; i >= 0; --i)
+    // Last first; groups of eight that own nothing are passed over at once.
+    int i = a->size;
+    while (i >= 8) {
+        i -= 8;
+        const svalue* v = &a->item[i];
+        if (owns_something(v[0].type | v[1].type | v[2].type | v[3].type | v[4].type |
+                           v[5].type | v[6].type | v[7].type))
+            for (int j = i + 7; j >= i; --j)
+                free_svalue(&a->item[j]);
+    }
+    while (i-- > 0)
         free_svalue(&a->item[i]);
     dealloc_empty_array(a);
 }

@@ -128,7 +128,7 @@ void do_catch(uint8_t* body, uint8_t* after) {
         pop_context(&econ);
         throw;
     }
-    csp->frame_size = csp[-1].frame_size;
+    csp->frame_size = csp > control_stack ? csp[-1].frame_size : 0;
     free_svalue(&catch_value);
     catch_value = const1;
     try {
@@ -218,11 +218,9 @@ static void report_without_master(const char* msg) {
 
 void error_handler(const char* message) {
     // The message may live in a buffer a later error reuses.
-    strncpy(error_text, message, sizeof error_text - 1);
-    error_text[sizeof error_text - 1] = 0;
-    message = error_text;
     char msg[sizeof error_text];
-    memcpy(msg, error_text, sizeof msg);
+    snprintf(msg, sizeof msg, "%s", message);
+    memcpy(error_text, msg, sizeof error_text);
 
     restrict_destruct = nullptr;
     num_objects_this_thread = 0;

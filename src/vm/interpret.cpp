@@ -1063,6 +1063,14 @@ void eval_instruction(uint8_t* address) {
             f_assign();
             break;
         case OP_VOID_ADD_EQ:
+            if (sp->type == T_LVALUE && sp->u.lvalue->type == T_NUMBER && sp[-1].type == T_NUMBER) {
+                svalue* target = sp->u.lvalue;   // the common "i += n" on an int
+                target->u.number = static_cast<int32_t>(static_cast<uint32_t>(target->u.number) +
+                                                        static_cast<uint32_t>(sp[-1].u.number));
+                target->subtype = 0;
+                sp -= 2;
+                break;
+            }
             f_add_eq(true);
             break;
         case OP_VOID_ASSIGN:

@@ -362,3 +362,40 @@ TEST_F(CodegenSource, EfunCallEncodings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CodegenSource, LinesOfIncludedFilesNameTheirFile) {
+    char dir[] = "/tmp/codegen_inc_XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string header = std::string(dir) + "/inc.h";
+    FILE* f = std::fopen(header.c_str(), "w");
+    std::fputs("// header\nint from_header() {\n  return 7;\n}\n", f);
+    std::fclose(f);
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir), 0);
+    bool ok = compile("// main\n#include \"inc.h\"\n\nint from_main() {\n  return 8;\n}\n");
+    ASSERT_EQ(chdir(cwd), 0);
+    std::free(cwd);
+    unlink(header.c_str());
+    rmdir(dir);
+    ASSERT_TRUE(ok) << messages;
+    auto place_of = [&](const char* fn) {
+        for (int i = 0; i < prog->num_own_functions; i++)
+            if (std::strcmp(prog->functions[i].name, fn) == 0) {
+                // Offsets are looked up as the interpreter sees them: past
+                // the opcode being executed.
+                int abs = program_offset_to_line(prog, prog->functions[i].address + 1u);
+                int file = -1, line = 0;
+                if (!program_line_to_file(prog, abs, &file, &line) || file < 0)
+                    return std::string("?");
+                return std::string(prog->strings[file]) + ":" + std::to_string(line);
+            }
+        return std::string("missing");
+    };
+    EXPECT_EQ(place_of("from_header"), "inc.h:3");
+    EXPECT_EQ(place_of("from_main"), "t.c:5");
+
+}
+
+}  // namespace

@@ -175,14 +175,17 @@ protected:
 
     // Compiles `src` as test.c; warnings are reported (the warnings pragma
     // is switched on first).  Error-context texts are cut off.
-    compile_result compile(const std::string& src, bool warnings = true) {
+    // With dump false the trees are not rendered (for very deep trees).
+    compile_result compile(const std::string& src, bool warnings = true, bool dump = true) {
         write_file("test.c", (warnings ? "#pragma warnings\n" : "") + src);
         compile_result r;
         current = &r;
-        grammar_parse_hook = [] {
-            current->functions = dump_tree(comp_trees[TREE_MAIN]);
-            current->inits = dump_tree(comp_trees[TREE_INIT]);
-        };
+        if (dump) {
+            grammar_parse_hook = [] {
+                current->functions = dump_tree(comp_trees[TREE_MAIN]);
+                current->inits = dump_tree(comp_trees[TREE_INIT]);
+            };
+        }
         int fd = ::open("test.c", O_RDONLY);
         EXPECT_GE(fd, 0);
         testing::internal::CaptureStderr();

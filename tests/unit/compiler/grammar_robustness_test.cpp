@@ -10,8 +10,13 @@ namespace {
 using GrammarRobustness = GrammarTest;
 
 TEST_F(GrammarRobustness, DeepNestingExhaustsTheParserStack) {
-    std::string src = "int f() { return " + std::string(10000, '(') + "1" + std::string(10000, ')') + "; }\n";
-    compile_result r = compile(src, false);
+    std::string open, close;
+    for (int i = 0; i < 100; i++) {
+        open += std::string(100, '(') + "\n";
+        close += std::string(100, ')') + "\n";
+    }
+    std::string src = "int f() { return " + open + "1" + close + "; }\n";
+    compile_result r = compile(src, false, false);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.messages.find("memory exhausted"), std::string::npos) << r.messages;
 }
@@ -79,6 +84,45 @@ TEST_F(GrammarRobustness, MutatedPrograms) {
         for (auto& x : w) src += x + " ";
         compile(src, false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GrammarRobustness, LongBlocksAndLongLists) {
+    // Statement lists are right-recursive: every statement of a block is on
+    // the parser stack until the block ends.
+    std::string src = "int f() { int x;\n";
+    for (int i = 0; i < 1900; i++)
+        src += "x += " + std::to_string(i % 100) + ";\n";
+    src += "return x; }\n";
+    compile_result r = compile(src, false, false);
+    EXPECT_EQ(r.messages, "");
+    EXPECT_TRUE(r.ok);
+    // Deep expression trees: below the parser's limit they compile, beyond
+    // it the parse ends in "memory exhausted".
+    for (int depth : {400, 2000}) {
+        src = "int f(int x) { return ";
+        for (int i = 0; i < depth; i++)
+            src += "-(x +\n";
+        src += "1";
+        for (int i = 0; i < depth / 100; i++)
+            src += std::string(100, ')') + "\n";
+        src += "; }\n";
+        r = compile(src, false, false);
+        if (depth == 400)
+            EXPECT_TRUE(r.ok) << r.messages;
+        else
+            EXPECT_NE(r.messages.find("memory exhausted"), std::string::npos) << r.messages;
+    }
+    src = "mixed f() { return ({ ";
+    for (int i = 0; i < 3000; i++)
+        src += std::to_string(i) + ",\n";
+    src += "}); }\n";
+    r = compile(src, false, false);
+    EXPECT_EQ(r.messages, "");
+    EXPECT_TRUE(r.ok);
 }
 
 }  // namespace

@@ -114,6 +114,33 @@ TEST_F(ValuesMapping, NumbersAndRealsShareKeysByBitPattern) {
     free_mapping(m);
 }
 
+// Lookups agree with msameval for every pair of these keys.
+TEST_F(ValuesMapping, LookupAgreesWithKeyEquality) {
+    array* arr = allocate_array(1);
+    svalue keys[] = {num_sv(0), real_sv(0.0f), real_sv(-0.0f), num_sv(1), real_sv(1.0f),
+                     num_sv(std::bit_cast<int32_t>(1.0f)), array_sv(arr),
+                     num_sv((int32_t)(uintptr_t)arr), shared_sv("values-eq"),
+                     const0u};
+    const int n = sizeof keys / sizeof keys[0];
+    int same_pairs = 0;
+    for (int i = 0; i < n; ++i) {
+        mapping* m = allocate_mapping(0);
+        *find_for_insert(m, &keys[i], 1) = num_sv(1);
+        for (int j = 0; j < n; ++j) {
+            SCOPED_TRACE(testing::Message() << i << " " << j);
+            bool same = msameval(&keys[i], &keys[j]);
+            same_pairs += same;
+            EXPECT_EQ(find_in_mapping(m, &keys[j]) != &const0u, same);
+        }
+        free_mapping(m);
+    }
+    // Each key equals itself; 0, 0.0 and the undefined 0 are one key; 1.0 and
+    // its bit pattern are one key; -0.0 equals 0.0 (both reals) but not 0.
+    EXPECT_EQ(same_pairs, n + 6 + 2 + 2);
+    free_svalue(&keys[8]);
+    free_array(arr);
+}
+
 TEST_F(ValuesMapping, MissingKeysAndLvalueCreation) {
     mapping* m = allocate_mapping(0);
     svalue one = num_sv(1);

@@ -338,6 +338,51 @@ TEST_F(ErrorTrace, TraceOnTheDebugLogWordForWord) {
               "--- end trace ---\n");
 }
 
+// The trace array handed to the master: one mapping per frame.
+TEST_F(ErrorTrace, TraceArrayForTheMaster) {
+    test_program tp;
+    tp.fn("inner", 1, 1, [](code_buf& c, test_program&) { c.op(OP_RETURN_ZERO); });
+    tp.lines = {{"inner", 12}};
+    program* p = tp.build();
+    object* ob = make_test_object(p, "test/traced");
+    current_object = ob;
+    current_prog = p;
+    push_number(5);                           // the argument
+    push_control_stack(FRAME_FUNCTION);
+    csp->u.index = 0;
+    csp->frame_size = 2;
+    fp = sp;
+    push_undefined();                         // the local
+    pc = p->code;
+    push_control_stack(FRAME_CATCH);
+    csp->frame_size = 2;
+
+    array* t = get_svalue_trace();
+    ASSERT_EQ(t->size, 2);
+    auto text = [](mapping* m, const char* key) {
+        svalue* v = find_string_in_mapping(m, key);
+        return v->type == T_STRING ? std::string(v->u.string) : std::string("?");
+    };
+    mapping* f = t->item[0].u.map;
+    EXPECT_EQ(text(f, "function"), "inner");
+    EXPECT_EQ(text(f, "program"), "/test/prog.c");
+    EXPECT_EQ(text(f, "file"), "/test/prog.c");
+    EXPECT_EQ(num(*find_string_in_mapping(f, "line")), 12);
+    EXPECT_EQ(find_string_in_mapping(f, "object")->u.ob, ob);
+    svalue* args = find_string_in_mapping(f, "arguments");
+    ASSERT_EQ(args->type, T_ARRAY);
+    ASSERT_EQ(args->u.arr->size, 1);
+    EXPECT_EQ(num(args->u.arr->item[0]), 5);
+    EXPECT_EQ(find_string_in_mapping(f, "locals")->u.arr->size, 1);
+    EXPECT_EQ(text(t->item[1].u.map, "function"), "CATCH");
+    EXPECT_EQ(find_string_in_mapping(t->item[1].u.map, "arguments")->type, T_NUMBER);   // none
+    free_array(t);
+
+    pop_control_stack();
+    pop_control_stack();
+    pop_n_elems(2);
+}
+
 TEST_F(ErrorTrace, LineNumbersWithoutInformation) {
     EXPECT_STREQ(get_line_number(nullptr, nullptr), "(no program)");
     EXPECT_STREQ(get_line_number(fake_prog->code, fake_prog), "");

@@ -115,6 +115,11 @@ TEST_F(InterpLoop, FusedLoopsAndRecursion) {
         c.op(OP_CALL).u16(p.index("sum")).u8(1);
         c.op(OP_ADD).op(OP_RETURN);
     });
+    // acc(n): s += n three times, through "(void)+=".
+    tp.fn("acc", 1, 1, [](code_buf& c, test_program&) {
+        for (int i = 0; i < 3; i++) c.op(OP_LOCAL).u8(0).op(OP_LOCAL_LVALUE).u8(1).op(OP_VOID_ADD_EQ);
+        c.op(OP_LOCAL).u8(1).op(OP_RETURN);
+    });
     object* ob = make_test_object(tp.build(), "test/loops");
 
     ASSERT_EQ(call(ob, "count", {17}), "");
@@ -125,6 +130,9 @@ TEST_F(InterpLoop, FusedLoopsAndRecursion) {
     EXPECT_EQ(result_number(), 1000);
     ASSERT_EQ(call(ob, "sum", {40}), "");
     EXPECT_EQ(result_number(), 820);
+    ASSERT_EQ(call(ob, "acc", {INT32_MAX}), "");   // wraps like every int operation
+    EXPECT_EQ(result_number(), INT32_MAX - 2);
+    EXPECT_EQ(result->subtype, 0);
 
     // while_dec: the body runs n times and the local ends one below 0.
     for (int n : {0, 1, 5}) {
