@@ -260,3 +260,17 @@ TEST_F(GrammarTest, ExpressionTrees) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrammarTest, GlobalInitialisers) {
+    compile_result r = compile("int x = 1.5;\nfloat y = 2, z;\nstring *s = ({ \"a\" });\n", false);
+    EXPECT_EQ(r.messages, "");
+    EXPECT_EQ(r.inits,
+              "(seq (seq ((void)assign 1 (global_lvalue 0)) ((void)assign r2 (global_lvalue 1))) "
+              "((void)assign (efun119 (aggregate 1 [\"a\"]) 8) (global_lvalue 3)))");
+    r = compile("static : int a;\nint b;\n", false);
+    EXPECT_EQ(r.messages, "");
+}
+
+}  // namespace
