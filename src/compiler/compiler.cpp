@@ -50,6 +50,7 @@ int exact_types = 0;
 
 void init_compiler_state() {
     forget_pending_writes();
+    reset_grammar_state();
     context = 0;
     current_type = 0;
     global_modifiers = 0;
@@ -94,6 +95,8 @@ void drop_function_contexts() {
 
 void clean_compiler_state() {
     drop_function_contexts();
+    forget_pending_writes();
+    reset_grammar_state();
     clean_up_locals();
     object_users.clear();
     context = 0;

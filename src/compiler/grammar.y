@@ -1328,6 +1328,11 @@ string_literal_sequence
 
 %%
 
+void reset_grammar_state() {
+    anon_stack.clear();
+    missing_type_reported = false;
+}
+
 namespace {
 
 tree_node* mixed_zero() {

@@ -1,9 +1,10 @@
 // world/efuns_shared.cpp - small efuns over the object record and the
 // driver state that every LPC program, and the test mudlib, relies on:
 // this_object, this_player, file_name, living, enable_commands and
-// disable_commands, shutdown.
+// disable_commands, shutdown, debug_message.
 #include <cstring>
 
+#include "driver/debug_log.h"
 #include "driver/shutdown.h"
 #include "efuns/efun_table.h"
 #include "values/stack.h"
@@ -65,4 +66,9 @@ void f_shutdown() {
     if (st_num_arg)
         pop_stack();
     shutdownTarvo(code);
+}
+
+void f_debug_message() {
+    debug_message("%s\n", sp->u.string);
+    pop_stack();
 }

@@ -1,0 +1,4 @@
+// A room: records what arrives.
+string *events = ({ });
+void init() { events += ({ "room.init:" + (this_player() ? file_name(this_player()) : "0") }); }
+string *query_events() { return events; }
