@@ -252,6 +252,12 @@ TEST_F(CodegenSource, ProgramSizeLimit) {
     EXPECT_FALSE(compile(long_sum(10923)));
     EXPECT_NE(messages.find("Program too large"), std::string::npos) << messages.substr(0, 300);
     EXPECT_FALSE(compilation_in_progress());
+    // A branch over more than 65535 bytes is reported where it is patched.
+    std::string jump = long_sum(10923);
+    jump.replace(jump.find(" return x"), 9, " if (x) return x");
+    EXPECT_FALSE(compile(jump));
+    EXPECT_NE(messages.find("branch limit exceeded in if, near line"), std::string::npos)
+        << messages.substr(0, 300);
     ASSERT_TRUE(compile("int f() { return 1; }\n")) << messages;
 }
 
