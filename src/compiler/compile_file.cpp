@@ -533,6 +533,10 @@ bool inherit_program(const char* file_name, int modifiers) {
     ie.variable_offset = static_cast<uint16_t>(num_variable_defs());
     ie.modifiers = mods;
     ie.prog = p;
+    // Held from here on, not only once the program is built: LPC code run
+    // during the compilation (a master apply) could destruct the object
+    // and free the program that the copied names and entries point into.
+    reference_prog(p, "inheritance");
     add_to_mem_block(A_INHERITS, &ie, sizeof ie);
 
     copy_structures(p);
@@ -635,6 +639,9 @@ void clean_parser() {
     int nv = area_count<char*>(A_VAR_NAME);
     for (int i = 0; i < nv; i++)
         free_string(area_items<char*>(A_VAR_NAME)[i]);
+    int ni = area_count<inherit_entry>(A_INHERITS);
+    for (int i = 0; i < ni; i++)
+        free_prog(area_items<inherit_entry>(A_INHERITS)[i].prog);
     free_areas();
     free_maps();
     release_tree();
@@ -865,16 +872,16 @@ program* epilog() {
     prog->num_vars_total = static_cast<uint16_t>(num_variable_defs());
     if (ninh)
         std::memcpy(prog->inherits, mem_block[A_INHERITS].block, mem_block[A_INHERITS].current_size);
+    mem_block[A_INHERITS].current_size = 0;   // their references go to the program
 
     // Step 21.
     if (pragma_save_binary())
         glue_save_binary(prog, mem_block[A_INCLUDES].block, mem_block[A_INCLUDES].current_size,
                          mem_block[A_PATCH].block, mem_block[A_PATCH].current_size);
 
-    // Step 22: references.
+    // Step 22: references (the inherited programs are held since their
+    // inherit statements).
     reference_prog(prog, "epilog");
-    for (int i = 0; i < ninh; i++)
-        reference_prog(prog->inherits[i].prog, "inheritance");
     return prog;
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "compiler/compile_file.h"
+#include "compiler/compile_glue.h"
+#include "world/object.h"
 #include "compiler/ident.h"
 #include "compiler/lex.h"
 #include "compiler/program.h"
@@ -250,6 +252,12 @@ TEST_F(CodegenSource, ProgramSizeLimit) {
     EXPECT_FALSE(compile(long_sum(10923)));
     EXPECT_NE(messages.find("Program too large"), std::string::npos) << messages.substr(0, 300);
     EXPECT_FALSE(compilation_in_progress());
+    // A branch over more than 65535 bytes is reported where it is patched.
+    std::string jump = long_sum(10923);
+    jump.replace(jump.find(" return x"), 9, " if (x) return x");
+    EXPECT_FALSE(compile(jump));
+    EXPECT_NE(messages.find("branch limit exceeded in if, near line"), std::string::npos)
+        << messages.substr(0, 300);
     ASSERT_TRUE(compile("int f() { return 1; }\n")) << messages;
 }
 
@@ -396,6 +404,50 @@ TEST_F(CodegenSource, LinesOfIncludedFilesNameTheirFile) {
     EXPECT_EQ(place_of("from_header"), "inc.h:3");
     EXPECT_EQ(place_of("from_main"), "t.c:5");
 
+}
+
+}  // namespace
+
+namespace {
+
+object* fake_parent = nullptr;
+object* find_fake(const char* name) { return std::strcmp(name, "p") == 0 ? fake_parent : nullptr; }
+
+TEST_F(CodegenSource, InheritedProgramsAreHeldFromTheInheritOn) {
+    ASSERT_TRUE(compile("int pv = 3;\nint pf() { return pv; }\n")) << messages;
+    program* parent = prog;
+    prog = nullptr;
+    object ob_storage{};
+    fake_parent = &ob_storage;
+    fake_parent->prog = parent;
+    find_loaded_object_hook = find_fake;
+
+    ASSERT_TRUE(compile("inherit \"/p\";\nint cf() { return pf(); }\n")) << messages;
+    EXPECT_EQ(parent->ref_count, 2u);
+    EXPECT_EQ(prog->num_inherits, 1);
+    EXPECT_EQ(prog->inherits[0].prog, parent);
+    EXPECT_EQ(prog->num_vars_total, 1);
+    // The child's own table has cf and its initialiser that calls the parent's.
+    EXPECT_EQ(prog->num_own_functions, 2);
+    EXPECT_EQ(prog->inherited_function_count, 1);   // pf; the parent's initialiser is left out
+    free_prog(prog);
+    prog = nullptr;
+    EXPECT_EQ(parent->ref_count, 1u);
+
+    // A compilation that fails after the inherit gives its hold back.
+    EXPECT_FALSE(compile("inherit \"/p\";\nint cf() { return nosuch; }\n"));
+    EXPECT_EQ(parent->ref_count, 1u);
+
+    // An inherit of a file that is not loaded names it for the loader.
+    EXPECT_FALSE(compile("inherit \"/q\";\n"));
+    ASSERT_NE(inherit_file, nullptr);
+    EXPECT_STREQ(inherit_file, "/q");
+    std::free(inherit_file);
+    inherit_file = nullptr;
+
+    find_loaded_object_hook = nullptr;
+    fake_parent = nullptr;
+    free_prog(parent);
 }
 
 }  // namespace
