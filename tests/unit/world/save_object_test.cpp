@@ -158,7 +158,7 @@ TEST_F(SaveObjectReplace, FailedWriteKeepsTheOldFile) {
 }
 
 TEST_F(SaveObjectReplace, NestingErrorLeavesNoTemporaryFile) {
-    object* o = load("deep", "mixed a;\nvoid setup() { a = ({ 0 }); a[0] = a; }\n");
+    object* o = load("deep", "mixed a;\nvoid setup() { a = ({ 0 }); a[0] = a; }\nvoid unlink() { a[0] = 0; }\n");
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(call(o, "setup"), "");
     write_file("deep.o", "old");
@@ -166,9 +166,7 @@ TEST_F(SaveObjectReplace, NestingErrorLeavesNoTemporaryFile) {
               "*Mappings and/or arrays nested too deep (25) for save_object\n");
     EXPECT_EQ(read_file("deep.o"), "old");
     EXPECT_FALSE(exists("deep.o.tmp"));
-    // The cycle is broken so that the object can be freed.
-    free_svalue(&o->variables[0]);
-    o->variables[0] = const0;
+    ASSERT_EQ(call(o, "unlink"), "");   // the cycle goes, so that the array can be freed
 }
 
 TEST_F(SaveObjectReplace, TemporaryNameIsTheFullPathAndMayBeRefused) {
