@@ -27,8 +27,10 @@
 
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
+#include "compiler/preprocess.h"
 #include "compiler/program.h"
 #include "driver/debug_log.h"
+#include "driver/limits.h"
 #include "efuns/outbuf.h"
 #include "efuns/svalue_to_string.h"
 #include "values/stralloc.h"
@@ -274,6 +276,11 @@ int main(int argc, char** argv) {
     init_identifiers();
     if (max_cost <= 0)
         max_cost = 1000000;
+    // The built-in default string limit is the one used while the
+    // configuration is read; tests need room for long strings.  One
+    // include directory serves the <...> form of #include.
+    max_string_length = 1 << 20;
+    set_inc_list("preprocessor/lib/include");
     reset_machine(1);
     find_loaded_object_hook = find_loaded;
     for (int i = 2; i < argc; i++)
