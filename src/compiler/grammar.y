@@ -278,7 +278,13 @@ function_body
     | ';'
         { $$.node = nullptr; $$.num = 0; }
     | error
-        { $$.node = nullptr; $$.num = -1; }
+        {
+            // Nothing opened inside the lost body stays open while the rest
+            // of the file is read.
+            reset_function_scope();
+            $$.node = nullptr;
+            $$.num = -1;
+        }
     ;
 
 any_name
