@@ -39,6 +39,7 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "world/object.h"
+#include "world/otable.h"
 
 void init_identifiers();
 
@@ -137,6 +138,7 @@ object* load(const std::string& file, std::string& messages, int depth = 0) {
             object* ob = get_empty_object(prog->num_vars_total);
             ob->prog = prog;
             ob->name = strdup(name.c_str());
+            enter_object_hash(ob);   // found by name, as loaded objects are
             objects.push_back({name, ob});
             set_eval(max_cost);
             std::string init_err = guarded([&] { call___INIT(ob); });
@@ -282,6 +284,7 @@ int main(int argc, char** argv) {
     max_string_length = 1 << 20;
     set_inc_list("preprocessor/lib/include");
     reset_machine(1);
+    init_otable();
     find_loaded_object_hook = find_loaded;
     for (int i = 2; i < argc; i++)
         run_file(argv[i]);
