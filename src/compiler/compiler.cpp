@@ -50,6 +50,7 @@ int exact_types = 0;
 
 void init_compiler_state() {
     forget_pending_writes();
+    reset_grammar_state();
     context = 0;
     current_type = 0;
     global_modifiers = 0;
@@ -94,6 +95,8 @@ void drop_function_contexts() {
 
 void clean_compiler_state() {
     drop_function_contexts();
+    forget_pending_writes();
+    reset_grammar_state();
     clean_up_locals();
     object_users.clear();
     context = 0;
@@ -199,6 +202,15 @@ void note_object_use() {
 // ---------------------------------------------------------------------
 // Discarding values.
 
+namespace {
+
+bool is_nonzero_constant(const tree_node* n) {
+    return n && ((n->kind == NODE_NUMBER && n->v.number != 0) ||
+                 (n->kind == NODE_REAL && n->v.real != 0));
+}
+
+}  // namespace
+
 tree_node* insert_pop_value(tree_node* expr) {
     if (!expr)
         return nullptr;
@@ -277,8 +289,14 @@ tree_node* insert_pop_value(tree_node* expr) {
         case OP_ADD_EQ:
             expr->v.number = OP_VOID_ADD_EQ;
             return expr;
+        case OP_DIVIDE: case OP_MOD:
+            // A divisor that may be zero raises an error: the operation
+            // itself is an effect and stays (its value is popped).
+            if (!is_nonzero_constant(expr->r.expr))
+                break;
+            return make_sequence_node(insert_pop_value(expr->l.expr), insert_pop_value(expr->r.expr));
         case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE:
-        case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY: case OP_DIVIDE: case OP_MOD:
+        case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY:
         case OP_AND: case OP_OR: case OP_XOR: case OP_LSH: case OP_RSH:
         case OP_INDEX: case OP_RINDEX: case OP_NE_RANGE: case OP_RE_RANGE:
             return make_sequence_node(insert_pop_value(expr->l.expr), insert_pop_value(expr->r.expr));

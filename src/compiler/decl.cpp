@@ -2,7 +2,7 @@
 // functions against earlier prototypes and inherited definitions, and
 // classes.
 //
-// Locals: `locals` lists the names in scope (innermost last) with their
+// Locals: `locals_table` lists the names in scope (innermost last) with their
 // slot; `type_of_locals` holds the type of every slot.  Slots are never
 // reused inside one function.  An anonymous function gets fresh tables
 // placed behind the enclosing function's entries (deactivate/reactivate).

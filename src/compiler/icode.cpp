@@ -381,25 +381,26 @@ static void i_generate_if_branch(tree_node* cond, bool inverted) {
         inverted = !inverted;
     }
     if (cond && cond->kind == NODE_BINARY) {
-        int op = cond->v.number;
-        int direct = -1;   // compare-and-branch opcode, when one fits
-        bool compare_then_test = false;
-        switch (op) {
+        // A compare-and-branch instruction where one fits; the other
+        // comparisons compute their value and test it.
+        int direct = -1;
+        switch (cond->v.number) {
         case OP_EQ: direct = inverted ? OP_BRANCH_EQ : OP_BRANCH_NE; break;
         case OP_NE: direct = inverted ? OP_BRANCH_NE : OP_BRANCH_EQ; break;
-        case OP_LT: if (inverted) compare_then_test = true; else direct = OP_BRANCH_GE; break;
-        case OP_GT: if (inverted) compare_then_test = true; else direct = OP_BRANCH_LE; break;
-        case OP_LE: if (inverted) direct = OP_BRANCH_LE; else compare_then_test = true; break;
-        case OP_GE: if (inverted) direct = OP_BRANCH_GE; else compare_then_test = true; break;
+        case OP_LT: direct = inverted ? -1 : OP_BRANCH_GE; break;
+        case OP_GT: direct = inverted ? -1 : OP_BRANCH_LE; break;
+        case OP_LE: direct = inverted ? OP_BRANCH_LE : -1; break;
+        case OP_GE: direct = inverted ? OP_BRANCH_GE : -1; break;
         default: break;
         }
         if (direct >= 0) {
+            if (cond->line && cond->line != line_being_generated)
+                switch_to_line(cond->line);
             i_generate_node(cond->l.expr);
             i_generate_node(cond->r.expr);
             i_generate_forward_branch(direct);
             return;
         }
-        (void)compare_then_test;   // falls through to the plain test below
     }
     i_generate_node(cond);
     i_generate_forward_branch(inverted ? OP_BRANCH_WHEN_NON_ZERO : OP_BRANCH_WHEN_ZERO);
@@ -707,9 +708,29 @@ static void generate_left_spine(tree_node* node) {
 // ---------------------------------------------------------------------------
 // One node.
 
+namespace {
+
+int generate_depth = 0;   // nesting of i_generate_node calls
+
+struct depth_guard {
+    depth_guard() { ++generate_depth; }
+    ~depth_guard() { --generate_depth; }
+};
+
+}  // namespace
+
 void i_generate_node(tree_node* node) {
     if (!node)
         return;
+    // Chains that nest along other operands than the left one (x[0][0]...,
+    // x->a->a...) make trees as deep as the source is long: refuse them
+    // before they exhaust the C++ stack.
+    depth_guard guard;
+    if (generate_depth > MAX_TREE_DEPTH) {
+        if (generate_depth == MAX_TREE_DEPTH + 1)
+            yyerror("Expression nested too deeply");
+        return;
+    }
     if (node->line && node->line != line_being_generated)
         switch_to_line(node->line);
     switch (node->kind) {

@@ -252,6 +252,12 @@ TEST_F(CodegenSource, ProgramSizeLimit) {
     EXPECT_FALSE(compile(long_sum(10923)));
     EXPECT_NE(messages.find("Program too large"), std::string::npos) << messages.substr(0, 300);
     EXPECT_FALSE(compilation_in_progress());
+    // A branch over more than 65535 bytes is reported where it is patched.
+    std::string jump = long_sum(10923);
+    jump.replace(jump.find(" return x"), 9, " if (x) return x");
+    EXPECT_FALSE(compile(jump));
+    EXPECT_NE(messages.find("branch limit exceeded in if, near line"), std::string::npos)
+        << messages.substr(0, 300);
     ASSERT_TRUE(compile("int f() { return 1; }\n")) << messages;
 }
 
@@ -307,6 +313,24 @@ TEST_F(CodegenSource, BadInputNeverCrashes) {
         {"recursive macro", "#define A A + 1\nint f() { return A; }\n"},
         {"unterminated comment", "int f() { return 1; } /* never closed"},
         {"deep blocks", "void f() " + std::string(3000, '{') + std::string(3000, '}') + "\n"},
+        {"index chain", [] {
+             std::string s = "mixed f(mixed x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "[0]\n" : "[0]";
+             return s + "; }\n";
+         }()},
+        {"member chain", [] {
+             std::string s = "class c { mixed a; }\nmixed f(class c x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "->a\n" : "->a";
+             return s + "; }\n";
+         }()},
+        {"range chain", [] {
+             std::string s = "#pragma optimize\nmixed f(mixed x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "[0..1]\n" : "[0..1]";
+             return s + "; }\n";
+         }()},
         {"huge switch", [] {
              std::string s = "int f(int x) { switch (x) {\n";
              for (int i = 0; i < 3000; i++)

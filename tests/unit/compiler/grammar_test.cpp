@@ -274,3 +274,21 @@ TEST_F(GrammarTest, GlobalInitialisers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrammarTest, RecoveryLeavesNoScopeBehind) {
+    // An error inside an anonymous function inside a functional; the next
+    // compilation starts with no locals and no open function-pointer context.
+    compile_result r = compile(
+        "void f(int q) { mixed g = (: function(int a) { int b; b = ; } :); }\n"
+        "int h(int x) { return x + $(x); }\n", false);
+    // (The error token of "x = ;" waits for another assignment operator, so
+    // the rest of the file is skipped; only the first message matters.)
+    EXPECT_EQ(r.messages.substr(0, r.messages.find('\n') + 1), "/test.c line 1: syntax error\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(body_of("int h(int x) { return (: $1 + $(x) :) ? x : 0; }"),
+              "(function h 1 (return (if (fp 261 (+ $1 (local 0)) [(local 0)]) (local 0) 0)))");
+}
+
+}  // namespace
