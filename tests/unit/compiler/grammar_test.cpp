@@ -79,6 +79,7 @@ TEST_F(GrammarTest, ConstantFolding) {
         {"sizeof(({1, 2, 3}))", "3"},
         {"({ 1, 2, 3 })[1]", "2"},
         {"({ 1, 2, 3 })[<1]", "3"},
+        {"({ f(), 2 })[1]", "(index 1 (aggregate 2 [(call 0 []) 2]))"},
     };
     for (auto& c : cases) {
         std::string src = std::string("void f() { mixed x; x = ") + c.expr + "; }";
