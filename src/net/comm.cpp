@@ -29,6 +29,8 @@
 #include "pending/net.h"
 #include "world/backend.h"
 #include "world/hooks.h"
+#include "world/master.h"
+#include "world/save_object.h"
 #include "world/simulate.h"
 #include "values/array.h"
 #include "values/buffer.h"
@@ -168,7 +170,9 @@ void new_user_handler(int which) {
 
     save_command_giver(master);
     push_number(external_port[which].port);
-    svalue* ret = safe_apply("connect", master, 1, ORIGIN_DRIVER);
+    svalue* ret = safe_apply_master_ob(APPLY_CONNECT, 1);
+    if (ret == master_absent)
+        ret = nullptr;
     restore_command_giver();
 
     object* ob = nullptr;
@@ -212,6 +216,26 @@ void new_user_handler(int which) {
         free_object(master, "new_user");
     }
     debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
+}
+
+// One value in the saved-value text; undefined when it cannot be read.
+svalue read_value_text(char* text) {
+    svalue v = const0u;
+    error_context econ;
+    if (!save_context(&econ))
+        return v;
+    try {
+        if (restore_svalue(text, &v) != 0) {
+            free_svalue(&v);
+            v = const0u;
+        }
+    } catch (const lpc_unwind&) {
+        restore_context(&econ);
+        free_svalue(&v);
+        v = const0u;
+    }
+    pop_context(&econ);
+    return v;
 }
 
 void deliver_value(interactive* ip, svalue* v) {
@@ -347,9 +371,7 @@ void read_user(interactive* ip) {
         if (ip->input_end < 4 + ip->mud_expect)
             return;
         ip->input_buf[ip->input_end] = '\0';
-        svalue v = const0u;
-        if (!restore_svalue_text(ip->input_buf + 4, &v))
-            v = const0u;
+        svalue v = read_value_text(ip->input_buf + 4);
         ip->input_start = ip->input_end = 0;
         ip->mud_expect = -1;
         check_stack_room(1);
@@ -705,13 +727,26 @@ static void add_mud_message(interactive* ip, const char* text, int len) {
     v.type = T_STRING;
     v.subtype = STRING_MALLOC;
     v.u.string = int_string_copy_n(text, len);
-    char* framed = save_svalue_text(&v);
+    char* framed = nullptr;
+    {
+        error_context econ;
+        if (!save_context(&econ)) {
+            free_string_svalue(&v);
+            return;
+        }
+        try {
+            framed = save_variable(&v);
+        } catch (const lpc_unwind&) {
+            restore_context(&econ);
+        }
+        pop_context(&econ);
+    }
     free_string_svalue(&v);
     if (!framed)
         return;
     int n = strlen(framed);
     if (n + 4 > OUT_RING_SIZE) {
-        free(framed);
+        free_malloced_string(framed);
         return;
     }
     if (ring_room(ip) < n + 4)
@@ -721,7 +756,7 @@ static void add_mud_message(interactive* ip, const char* text, int len) {
         ring_put(ip, reinterpret_cast<const char*>(&be), 4, false);
         ring_put(ip, framed, n, false);
     }
-    free(framed);
+    free_malloced_string(framed);
 }
 
 void add_message(object* ob, const char* text, int len) {

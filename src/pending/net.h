@@ -10,8 +10,3 @@ struct svalue;
 // The line editor: passes a command to the command giver's editor.
 void ed_cmd(char* command);
 
-// Reads one value in save_object's value text; 0 on unreadable text (the
-// value is then left undefined).
-int restore_svalue_text(const char* text, svalue* out);
-// The value text of v as a malloced C string.
-char* save_svalue_text(const svalue* v);

@@ -49,12 +49,19 @@ size_t find_slot(const char* shared, bool* found) {
 }
 
 void mark_ident(const char* name, int index) {
+    // The simul_efun meaning counts once among the name's meanings.
     ident_entry* e = find_or_add_perm_ident(name);
+    bool had = (e->token & IHE_SIMUL) != 0;
     e->simul_efun = static_cast<int16_t>(index);
-    if (index >= 0)
+    if (index >= 0) {
         e->token |= IHE_SIMUL;
-    else
+        if (!had)
+            e->meanings++;
+    } else {
         e->token &= static_cast<uint16_t>(~IHE_SIMUL);
+        if (had && e->meanings > 0)
+            e->meanings--;
+    }
 }
 }  // namespace
 

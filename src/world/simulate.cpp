@@ -667,9 +667,10 @@ void setup_new_commands(object* dest, object* item) {
         next = o->next_sibling;
         if (o == item)
             continue;
+        // A destructed object stays readable until the next backend turn,
+        // so the remembered next one can be tested safely.
         if (o->flags & O_DESTRUCTED)
             error("An object was destructed at call of init()\n");
-        // Hold the next one: init() may destruct it while we work.
         if (o->flags & O_ENABLE_COMMANDS) {
             apply_init(item, o);
             if (item->flags & O_DESTRUCTED)
@@ -686,11 +687,6 @@ void setup_new_commands(object* dest, object* item) {
             if (item->environment != dest)
                 return;
         }
-        // The remembered next object may have left meanwhile: start over
-        // from what is still linked after o, or stop when o itself left.
-        if (o->environment != dest)
-            break;
-        next = o->next_sibling;
     }
     if (dest->flags & O_DESTRUCTED)
         error("The destination to move to was destructed at call of init()\n");

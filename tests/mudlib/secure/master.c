@@ -1,20 +1,12 @@
 // master.c - the master object of the test world.
 //
-// Besides the policy the tests probe (uids by directory, refused and
-// redirected paths, a refused object, virtual objects), it runs the tests:
-// the runner passes one -f flag per test ("FILE FUNCTION"); each test is
-// called with a verdict function.  A test answers 1 (passed), a string
-// (failed, the reason) or WAIT, after which it calls the verdict function
-// with 1 or a reason.  Results go to the debug log as "PASS ..." and
-// "FAIL ..." lines; "DONE" ends the run.
+// It holds the policy the tests probe (uids by directory, refused and
+// redirected paths, a refused object, virtual objects) and hands the -f
+// flags of the runner to /secure/runner, which runs the tests; that keeps
+// the run going when a test destructs and so reloads the master.
 
-#define WAIT -1
-#define TIMEOUT 2000
+#define RUNNER "/secure/runner"
 
-string *queue = ({ });
-int total, done, passed, failed;
-int awaiting = -1;
-string current_test;
 mixed *errors = ({ });
 string *logged = ({ });
 
@@ -22,13 +14,13 @@ string get_root_uid() { return "Root"; }
 
 string get_bb_uid() { return "Backbone"; }
 
-// Objects below /world/uid/NAME/ belong to NAME (and have no euid until
+// Objects below /world/lib/uid/NAME/ belong to NAME (and have no euid until
 // they set one), /world/bb to the backbone; everything else to Root.
 string creator_file(string file) {
     string who, rest;
-    if (sscanf(file, "/world/uid/%s/%s", who, rest) == 2)
+    if (sscanf(file, "/world/lib/uid/%s/%s", who, rest) == 2)
         return who;
-    if (sscanf(file, "/world/bb/%s", rest) == 1)
+    if (sscanf(file, "/world/lib/bb/%s", rest) == 1)
         return "Backbone";
     return "Root";
 }
@@ -95,95 +87,14 @@ string *query_logged() { return logged; }
 void clear_logged() { logged = ({ }); }
 
 void flag(string arg) {
-    queue += ({ arg });
-    total++;
+    RUNNER->add(arg);
 }
 
 string *epilog(int eflag) {
-    call_out("run_next", 0);
+    RUNNER->start();
     return ({ "/world/lib/preloaded", 42, "/world/lib/preload_error" });
 }
 
 void preload(string file) {
     load_object(file);
-}
-
-static string describe(mixed v) {
-    string s;
-    if (!catch(s = "" + v))
-        return s;
-    return "(a value that is not text)";
-}
-
-static void report(mixed verdict) {
-    if (verdict == 1) {
-        passed++;
-        debug_message("PASS " + current_test);
-    } else {
-        failed++;
-        debug_message("FAIL " + current_test + ": " + describe(verdict));
-    }
-}
-
-void run_next();
-
-void verdict(int id, mixed result) {
-    if (id != awaiting)
-        return;
-    awaiting = -1;
-    remove_call_out("timeout");
-    report(result);
-    done++;
-    call_out("run_next", 0);
-}
-
-void timeout(int id) {
-    if (id != awaiting)
-        return;
-    awaiting = -1;
-    report("no verdict before the time limit");
-    done++;
-    call_out("run_next", 0);
-}
-
-void run_next() {
-    string file, fn;
-    object ob;
-    mixed err, result;
-    if (done >= total) {
-        debug_message("DONE " + passed + " passed, " + failed + " failed");
-        shutdown(failed ? 1 : 0);
-        return;
-    }
-    if (sscanf(queue[done], "%s %s", file, fn) != 2) {
-        file = queue[done];
-        fn = "";
-    }
-    current_test = file + ":" + fn;
-    if (fn == "#load") {
-        err = catch(ob = load_object(file));
-        debug_message((ob ? "LOADED " : "LOADFAIL ") + file + (err ? " " + err : ""));
-        done++;
-        call_out("run_next", 0);
-        return;
-    }
-    err = catch(ob = load_object(file));
-    if (err || !ob) {
-        report("does not load: " + (err ? err : "no object"));
-        done++;
-        call_out("run_next", 0);
-        return;
-    }
-    err = catch(result = call_other(ob, fn, (: verdict, done :)));
-    if (err) {
-        report("error " + err);
-    } else if (result == WAIT) {
-        awaiting = done;
-        call_out("timeout", TIMEOUT, done);
-        return;
-    } else {
-        report(result);
-    }
-    done++;
-    call_out("run_next", 0);
 }
