@@ -48,8 +48,10 @@ void cancel_local(int k) {
         last_local_refs[k] = nullptr;
 }
 
+bool optimizer_gave_up_early();
+
 void transfer_pending(int k) {
-    if (optimizer_state == 0 && k >= 0 && k < optimizer_num_locals && last_local_refs[k]) {
+    if (optimizer_state == 0 && !optimizer_gave_up_early() && k >= 0 && k < optimizer_num_locals && last_local_refs[k]) {
         last_local_refs[k]->v.number = OP_TRANSFER_LOCAL;
         last_local_refs[k] = nullptr;
     }
@@ -87,9 +89,23 @@ bool is_local_lvalue(tree_node* n) {
     return n && n->kind == NODE_OPCODE_BYTE && n->v.number == OP_LOCAL_LVALUE;
 }
 
+int optimize_depth = 0;
+bool optimizer_gave_up = false;
+bool optimizer_gave_up_early() { return optimizer_gave_up; }
+
 void optimize(tree_node* node) {
     if (!node)
         return;
+    // Past the depth the generator refuses the optimizer stops too, and
+    // changes nothing more (the compilation fails in the generator).
+    struct depth_guard {
+        depth_guard() { ++optimize_depth; }
+        ~depth_guard() { --optimize_depth; }
+    } guard;
+    if (optimize_depth > MAX_TREE_DEPTH) {
+        optimizer_gave_up = true;
+        return;
+    }
     switch (node->kind) {
     case NODE_OPCODE_BYTE:
         if (node->v.number == OP_LOCAL && optimizer_state == 0 && node->l.number >= 0 &&
@@ -221,9 +237,10 @@ void optimize_last_uses(tree_node* body, int num_local_slots) {
     optimizer_num_locals = num_local_slots > 0 ? num_local_slots : 0;
     last_local_refs.assign(static_cast<size_t>(optimizer_num_locals), nullptr);
     optimizer_state = 0;
+    optimizer_gave_up = false;
     optimize(body);
     for (tree_node* n : last_local_refs)
-        if (n)
+        if (n && !optimizer_gave_up)
             n->v.number = OP_TRANSFER_LOCAL;
     last_local_refs.clear();
     optimizer_num_locals = 0;

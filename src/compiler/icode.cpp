@@ -708,9 +708,29 @@ static void generate_left_spine(tree_node* node) {
 // ---------------------------------------------------------------------------
 // One node.
 
+namespace {
+
+int generate_depth = 0;   // nesting of i_generate_node calls
+
+struct depth_guard {
+    depth_guard() { ++generate_depth; }
+    ~depth_guard() { --generate_depth; }
+};
+
+}  // namespace
+
 void i_generate_node(tree_node* node) {
     if (!node)
         return;
+    // Chains that nest along other operands than the left one (x[0][0]...,
+    // x->a->a...) make trees as deep as the source is long: refuse them
+    // before they exhaust the C++ stack.
+    depth_guard guard;
+    if (generate_depth > MAX_TREE_DEPTH) {
+        if (generate_depth == MAX_TREE_DEPTH + 1)
+            yyerror("Expression nested too deeply");
+        return;
+    }
     if (node->line && node->line != line_being_generated)
         switch_to_line(node->line);
     switch (node->kind) {

@@ -26,7 +26,6 @@
 #include "driver/debug_log.h"
 #include "driver/limits.h"
 #include "efuns/efun_table.h"
-#include "pending/format.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
@@ -37,6 +36,7 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
+#include "world/master.h"
 #include "world/object.h"
 
 int save_svalue_depth = 0;

@@ -289,6 +289,9 @@ int main(int argc, char** argv) {
     find_loaded_object_hook = find_loaded;
     for (int i = 2; i < argc; i++)
         run_file(argv[i]);
+    // The last result an apply left behind.
+    free_svalue(&apply_ret_value);
+    apply_ret_value = const0;
     // Release in reverse load order: inheriting objects before their parents.
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         for (int i = 0; i < it->ob->prog->num_vars_total; i++) {

@@ -71,6 +71,7 @@ mixed test_nesting_depth_and_recursion() {
     a = ({ 0 });
     a[0] = a;
     eq(sprintf("%O", a), eleven_levels());
+    a[0] = 0;   // break the cycle, or it is never freed
     return done();
 }
 

@@ -108,6 +108,7 @@ mixed test_nesting() {
     a = ({ 0 });
     a[0] = a;
     eq(catch(save_variable(a)), "*Mappings and/or arrays nested too deep (25) for save_object\n");
+    a[0] = 0;   // break the cycle, or it is never freed
     // The reader takes deeper text, up to its own limit.
     a = restore_variable(nested(100));
     for (int i = 0; i < 100; i++)

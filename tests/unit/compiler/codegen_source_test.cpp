@@ -313,6 +313,24 @@ TEST_F(CodegenSource, BadInputNeverCrashes) {
         {"recursive macro", "#define A A + 1\nint f() { return A; }\n"},
         {"unterminated comment", "int f() { return 1; } /* never closed"},
         {"deep blocks", "void f() " + std::string(3000, '{') + std::string(3000, '}') + "\n"},
+        {"index chain", [] {
+             std::string s = "mixed f(mixed x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "[0]\n" : "[0]";
+             return s + "; }\n";
+         }()},
+        {"member chain", [] {
+             std::string s = "class c { mixed a; }\nmixed f(class c x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "->a\n" : "->a";
+             return s + "; }\n";
+         }()},
+        {"range chain", [] {
+             std::string s = "#pragma optimize\nmixed f(mixed x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "[0..1]\n" : "[0..1]";
+             return s + "; }\n";
+         }()},
         {"huge switch", [] {
              std::string s = "int f(int x) { switch (x) {\n";
              for (int i = 0; i < 3000; i++)
