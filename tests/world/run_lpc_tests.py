@@ -18,6 +18,13 @@ file instead and runs no tests: its lines "// expect-boot-output: TEXT"
 must all appear in the output and "// expect-boot-status: N" gives the
 exit status.
 
+In any file, "// driver-flags: FLAGS" adds command-line flags (split at
+blanks), every "// expect-output: TEXT" must appear in the output and no
+"// expect-no-output: TEXT" may.  "expect-compile-error", "expect-warning"
+and "expect-no-message" are other names of "expect-load-error",
+"expect-output" and "expect-no-output" (compile messages reach the output
+through the master's log_error).
+
 The runner prints one line per test and "N passed, N failed"; the exit
 status is 0 only when every test passed.
 """
@@ -30,8 +37,8 @@ import tempfile
 
 TIME_LIMIT = 60  # seconds of real time per file; a run normally takes well under one
 DEF_RE = re.compile(r"^(?:[A-Za-z_]+\s+)*\**\s*(test\w*)\s*\(")
-EXPECT_RE = re.compile(r"//\s*expect-load-error:\s*(.*\S)")
-DIRECTIVE_RE = re.compile(r"//\s*(boot-master|expect-boot-output|expect-boot-status):\s*(.*\S)")
+EXPECT_RE = re.compile(r"//\s*expect-(?:load|compile)-error:\s*(.*\S)")
+DIRECTIVE_RE = re.compile(r"//\s*(boot-master|expect-boot-output|expect-boot-status|driver-flags|expect-output|expect-warning|expect-no-output|expect-no-message):\s*(.*\S)")
 
 
 def scan(path):
@@ -42,7 +49,7 @@ def scan(path):
             if d:
                 boot.setdefault(d.group(1), []).append(d.group(2))
             m = DEF_RE.match(line)
-            if m and line.rstrip().endswith(("{", ")")) and m.group(1) not in tests:
+            if m and not line.rstrip().endswith(";") and m.group(1) not in tests:
                 tests.append(m.group(1))
             e = EXPECT_RE.search(line)
             if e:
@@ -72,6 +79,8 @@ def run_file(driver, mudlib, rel):
             flags = ["-f%s %s" % (name, t) for t in tests]
         if not flags and "boot-master" not in boot:
             return [(False, name, "has no test functions")], ""
+        for extra in boot.get("driver-flags", []):
+            flags = extra.split() + flags
         env = dict(os.environ, LPC_VIRTUAL_CLOCK="1")
         try:
             proc = subprocess.run([driver, cfg_path, "-N"] + flags, cwd=scratch, env=env,
@@ -90,6 +99,10 @@ def run_file(driver, mudlib, rel):
         elif line.startswith("FAIL "):
             key, _, why = line[5:].partition(": ")
             seen[key.strip()] = (False, why)
+    for e in boot.get("expect-output", []) + boot.get("expect-warning", []):
+        results.append((e in out, "%s output \"%s\"" % (name, e), "not in the output"))
+    for e in boot.get("expect-no-output", []) + boot.get("expect-no-message", []):
+        results.append((e not in out, "%s no output \"%s\"" % (name, e), "in the output"))
     if "boot-master" in boot:
         want = boot.get("expect-boot-status", ["0"])[0]
         results.append((str(status) == want, "%s exit status" % name, "was %s, wanted %s" % (status, want)))
