@@ -1,23 +1,95 @@
-// master.c - the smallest master object the driver boots with: every
-// object gets the root uid, nothing is preloaded and every file request
-// inside the mudlib is allowed.
+// master.c - the master object of the default world: uids, file policy,
+// connections and error reports.
+//
+// Policy: the objects under /secure act as root; everyone may read the
+// whole mudlib; only root objects may write, and only below /data and
+// /log.  A new connection is given to a fresh login object.
+
+#define LOGIN_OB "/secure/login"
 
 string get_root_uid() { return "Root"; }
 
 string get_bb_uid() { return "Backbone"; }
 
-string creator_file(string file) { return "Root"; }
+// Files under /secure belong to root, everything else to the backbone.
+string creator_file(string file) {
+    if (file[0..7] == "/secure/" || file[0..6] == "secure/")
+        return "Root";
+    return "Backbone";
+}
 
-string *epilog(int eflag) { return ({ }); }
+string author_file(string file) { return creator_file(file); }
 
-void preload(string file) { }
+string domain_file(string file) { return creator_file(file); }
 
-int valid_read(string path, object caller, string fun) { return 1; }
+string *epilog(int eflag) {
+    return ({ "/secure/accounts" });
+}
 
-int valid_write(string path, object caller, string fun) { return 1; }
+void preload(string file) {
+    catch (load_object(file));
+}
+
+object connect(int port) {
+    object login;
+    catch (login = clone_object(LOGIN_OB));
+    return login;
+}
+
+int valid_read(string path, object caller, string fun) {
+    return 1;
+}
+
+// Writing is for root objects, and only into the data and log areas.
+int valid_write(string path, object caller, string fun) {
+    if (!caller || getuid(caller) != "Root")
+        return 0;
+    if (path[0] != '/')
+        path = "/" + path;
+    return path[0..5] == "/data/" || path[0..4] == "/log/";
+}
+
+int valid_shadow(object ob) { return 0; }
+
+int valid_hide(object ob) { return getuid(ob) == "Root"; }
+
+int valid_seteuid(object ob, string euid) {
+    return getuid(ob) == "Root" || euid == getuid(ob);
+}
+
+int valid_override(string file, string name) {
+    return file[0..7] == "/secure/" || file[0..6] == "secure/";
+}
+
+int valid_socket(object eff, string fun, mixed *info) { return 0; }
+
+int valid_bind(object binder, object old_owner, object new_owner) {
+    return getuid(binder) == "Root";
+}
 
 void flag(string text) { }
 
-void crash(string message, object giver, object current) { }
+void crash(string message, object giver, object current) {
+    foreach (object u in users())
+        tell_object(u, "The world shudders: the driver is going down.\n");
+}
 
-void log_error(string file, string message) { }
+void log_error(string file, string message) {
+    debug_message("compile error in " + file + ": " + message);
+}
+
+void error_handler(mapping err, int caught) {
+    object p = this_player();
+    if (caught)
+        return;
+    if (p && interactive(p))
+        tell_object(p, "Something went wrong: " + err["error"]);
+    debug_message("error: " + err["error"]);
+}
+
+string object_name(object ob) {
+    string n;
+    if (ob && (n = ob->query_name()))
+        return n;
+    return 0;
+}

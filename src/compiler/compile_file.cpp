@@ -105,7 +105,8 @@ bool compilation_in_progress() { return compiling; }
 namespace {
 
 uint8_t string_tags[32];
-int16_t string_idx[256];
+uint16_t string_idx[256];
+constexpr uint16_t STRING_CHAIN_END = 0xffff;
 int freed_string = -1;
 
 int string_bucket(const char* s) {
@@ -135,9 +136,11 @@ int store_prog_string(const char* text) {
     char* s = make_shared_string(text);
     int h = string_bucket(s);
     if (tag_set(h)) {
-        for (int i = string_idx[h]; i >= 0; i = area_items<int16_t>(A_STRING_NEXT)[i]) {
+        for (int i = string_idx[h]; i != STRING_CHAIN_END; i = area_items<uint16_t>(A_STRING_NEXT)[i]) {
             if (area_items<char*>(A_STRINGS)[i] == s) {
-                area_items<uint16_t>(A_STRING_REFS)[i]++;
+                uint16_t& uses = area_items<uint16_t>(A_STRING_REFS)[i];
+                if (uses != 0xffff)
+                    uses++;   // saturates: such a string simply stays
                 free_string(s);
                 return i;
             }
@@ -156,14 +159,21 @@ int store_prog_string(const char* text) {
             }
     } else {
         idx = num_prog_strings();
+        if (idx >= static_cast<int>(PROG_MAX_STRINGS)) {
+            // String indexes are 2-byte operands (and 0xffff ends a chain).
+            if (idx == static_cast<int>(PROG_MAX_STRINGS))
+                yyerror("Too many strings");
+            free_string(s);
+            return 0;
+        }
         allocate_in_mem_block(A_STRINGS, sizeof(char*));
-        allocate_in_mem_block(A_STRING_NEXT, sizeof(int16_t));
+        allocate_in_mem_block(A_STRING_NEXT, sizeof(uint16_t));
         allocate_in_mem_block(A_STRING_REFS, sizeof(uint16_t));
     }
     area_items<char*>(A_STRINGS)[idx] = s;
     area_items<uint16_t>(A_STRING_REFS)[idx] = 1;
-    area_items<int16_t>(A_STRING_NEXT)[idx] = tag_set(h) ? string_idx[h] : int16_t(-1);
-    string_idx[h] = static_cast<int16_t>(idx);
+    area_items<uint16_t>(A_STRING_NEXT)[idx] = tag_set(h) ? string_idx[h] : STRING_CHAIN_END;
+    string_idx[h] = static_cast<uint16_t>(idx);
     string_tags[h >> 3] |= static_cast<uint8_t>(1u << (h & 7));
     return idx;
 }
@@ -178,14 +188,14 @@ void free_prog_string(int index) {
         return;
     char* s = area_items<char*>(A_STRINGS)[index];
     int h = string_bucket(s);
-    int16_t* next = area_items<int16_t>(A_STRING_NEXT);
+    uint16_t* next = area_items<uint16_t>(A_STRING_NEXT);
     int prev = -1;
-    int i = tag_set(h) ? string_idx[h] : -1;
-    while (i >= 0 && i != index) {
+    int i = tag_set(h) ? string_idx[h] : STRING_CHAIN_END;
+    while (i != STRING_CHAIN_END && i != index) {
         prev = i;
         i = next[i];
     }
-    if (i < 0) {
+    if (i == STRING_CHAIN_END) {
         yyerror("free_prog_string: string not in prog table.\n");
         return;
     }
@@ -193,13 +203,13 @@ void free_prog_string(int index) {
         string_idx[h] = next[index];
     else
         next[prev] = next[index];
-    if (string_idx[h] < 0 && prev < 0)
+    if (string_idx[h] == STRING_CHAIN_END && prev < 0)
         string_tags[h >> 3] &= static_cast<uint8_t>(~(1u << (h & 7)));
     free_string(s);
     area_items<char*>(A_STRINGS)[index] = nullptr;
     if (index == n - 1) {
         mem_block[A_STRINGS].current_size -= sizeof(char*);
-        mem_block[A_STRING_NEXT].current_size -= sizeof(int16_t);
+        mem_block[A_STRING_NEXT].current_size -= sizeof(uint16_t);
         mem_block[A_STRING_REFS].current_size -= sizeof(uint16_t);
         if (freed_string >= index)
             freed_string = -1;
@@ -533,6 +543,10 @@ bool inherit_program(const char* file_name, int modifiers) {
     ie.variable_offset = static_cast<uint16_t>(num_variable_defs());
     ie.modifiers = mods;
     ie.prog = p;
+    // Held from here on, not only once the program is built: LPC code run
+    // during the compilation (a master apply) could destruct the object
+    // and free the program that the copied names and entries point into.
+    reference_prog(p, "inheritance");
     add_to_mem_block(A_INHERITS, &ie, sizeof ie);
 
     copy_structures(p);
@@ -635,6 +649,9 @@ void clean_parser() {
     int nv = area_count<char*>(A_VAR_NAME);
     for (int i = 0; i < nv; i++)
         free_string(area_items<char*>(A_VAR_NAME)[i]);
+    int ni = area_count<inherit_entry>(A_INHERITS);
+    for (int i = 0; i < ni; i++)
+        free_prog(area_items<inherit_entry>(A_INHERITS)[i].prog);
     free_areas();
     free_maps();
     release_tree();
@@ -865,16 +882,16 @@ program* epilog() {
     prog->num_vars_total = static_cast<uint16_t>(num_variable_defs());
     if (ninh)
         std::memcpy(prog->inherits, mem_block[A_INHERITS].block, mem_block[A_INHERITS].current_size);
+    mem_block[A_INHERITS].current_size = 0;   // their references go to the program
 
     // Step 21.
     if (pragma_save_binary())
         glue_save_binary(prog, mem_block[A_INCLUDES].block, mem_block[A_INCLUDES].current_size,
                          mem_block[A_PATCH].block, mem_block[A_PATCH].current_size);
 
-    // Step 22: references.
+    // Step 22: references (the inherited programs are held since their
+    // inherit statements).
     reference_prog(prog, "epilog");
-    for (int i = 0; i < ninh; i++)
-        reference_prog(prog->inherits[i].prog, "inheritance");
     return prog;
 }
 

@@ -50,6 +50,7 @@ int exact_types = 0;
 
 void init_compiler_state() {
     forget_pending_writes();
+    reset_grammar_state();
     context = 0;
     current_type = 0;
     global_modifiers = 0;
@@ -94,6 +95,8 @@ void drop_function_contexts() {
 
 void clean_compiler_state() {
     drop_function_contexts();
+    forget_pending_writes();
+    reset_grammar_state();
     clean_up_locals();
     object_users.clear();
     context = 0;
@@ -136,6 +139,24 @@ bool is_comparison(const tree_node* n) {
         }
     }
     return is_kind_op(n, NODE_UNARY, OP_NOT);
+}
+
+// Does evaluating n do anything beyond producing its value?
+bool has_side_effects(const tree_node* n) {
+    switch (n->kind) {
+    case NODE_NUMBER: case NODE_REAL: case NODE_STRING: case NODE_PARAMETER:
+    case NODE_FUNCTION_POINTER: case NODE_ANON_FUNCTION:
+        return false;
+    case NODE_OPCODE_BYTE:
+        return !(n->v.number == OP_LOCAL || n->v.number == OP_GLOBAL);
+    case NODE_AGGREGATE:
+        for (const tree_node* e = n->r.expr ? n->r.expr->r.expr : nullptr; e; e = e->r.expr)
+            if (has_side_effects(e->v.expr))
+                return true;
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool is_boolean(const tree_node* n) {
@@ -198,6 +219,15 @@ void note_object_use() {
 
 // ---------------------------------------------------------------------
 // Discarding values.
+
+namespace {
+
+bool is_nonzero_constant(const tree_node* n) {
+    return n && ((n->kind == NODE_NUMBER && n->v.number != 0) ||
+                 (n->kind == NODE_REAL && n->v.real != 0));
+}
+
+}  // namespace
 
 tree_node* insert_pop_value(tree_node* expr) {
     if (!expr)
@@ -277,8 +307,14 @@ tree_node* insert_pop_value(tree_node* expr) {
         case OP_ADD_EQ:
             expr->v.number = OP_VOID_ADD_EQ;
             return expr;
+        case OP_DIVIDE: case OP_MOD:
+            // A divisor that may be zero raises an error: the operation
+            // itself is an effect and stays (its value is popped).
+            if (!is_nonzero_constant(expr->r.expr))
+                break;
+            return make_sequence_node(insert_pop_value(expr->l.expr), insert_pop_value(expr->r.expr));
         case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE:
-        case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY: case OP_DIVIDE: case OP_MOD:
+        case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY:
         case OP_AND: case OP_OR: case OP_XOR: case OP_LSH: case OP_RSH:
         case OP_INDEX: case OP_RINDEX: case OP_NE_RANGE: case OP_RE_RANGE:
             return make_sequence_node(insert_pop_value(expr->l.expr), insert_pop_value(expr->r.expr));
@@ -918,10 +954,19 @@ tree_node* make_index(tree_node* v, tree_node* i, bool reverse) {
             yyerror("Illegal index to array constant.");
             return mixed_zero();
         }
-        tree_node* e = v->r.expr->r.expr;
-        while (k-- > 0)
-            e = e->r.expr;
-        return e->v.expr;
+        // The other elements are dropped, which is only right when they
+        // have no effects of their own.
+        tree_node* chosen = nullptr;
+        bool effects = false;
+        int pos = 0;
+        for (tree_node* e = v->r.expr->r.expr; e; e = e->r.expr, pos++) {
+            if (pos == k)
+                chosen = e->v.expr;
+            else if (has_side_effects(e->v.expr))
+                effects = true;
+        }
+        if (!effects)
+            return chosen;
     }
     if (!reverse && is_number(i) && i->v.number < 0)
         yywarn("A negative constant in arr[x] no longer means indexing from the end.  Use arr[<x]");

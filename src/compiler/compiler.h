@@ -64,6 +64,8 @@ extern uint16_t* type_of_locals;        // type word per slot
 // null in the driver.  Tests use it to look at the trees.
 extern void (*grammar_parse_hook)();
 
+// Forgets the grammar's own bookkeeping of nested constructs (grammar.y).
+void reset_grammar_state();
 // Resets the parser and declaration state for a new compilation.
 void init_compiler_state();
 // Sets the innermost function-pointer context aside while a $( ) value is

@@ -2,7 +2,7 @@
 // functions against earlier prototypes and inherited definitions, and
 // classes.
 //
-// Locals: `locals` lists the names in scope (innermost last) with their
+// Locals: `locals_table` lists the names in scope (innermost last) with their
 // slot; `type_of_locals` holds the type of every slot.  Slots are never
 // reused inside one function.  An anonymous function gets fresh tables
 // placed behind the enclosing function's entries (deactivate/reactivate).
@@ -298,9 +298,10 @@ int define_new_function(const char* name, int num_arg, int num_local, int flags,
         }
         d = function_def_at(num);
     }
-    if (had_def) {
-        // The previous content goes on the alias list, so that indexes
-        // compiled against it are redirected to this definition.
+    if (had_def && (d->flags & FUNC_INHERITED)) {
+        // The inherited definition goes on the alias list, so that indexes
+        // compiled against it are redirected to this definition.  (An own
+        // earlier declaration shares this entry: nothing to redirect.)
         function_def* old = static_cast<function_def*>(std::malloc(sizeof(function_def)));
         *old = *d;
         d->alias = old;

@@ -21,8 +21,8 @@
 void mark_object_use(const function_context_t* fc);
 bool object_use_marked(const function_context_t* fc);
 
-// The world: simul_efuns and the master object's override check.
-int simul_efun_return_type(int index);
-int simul_efun_index_of(const char* name);     // -1 when there is none
-// Asks the master whether efun::name may be used; true when permitted.
+#include "world/simul_efun.h"
+
+// Asks the master object whether efun::name may be used (the world's
+// master code answers); true when permitted.
 bool master_valid_override(const char* file, const char* efun_name, const char* main_file);

@@ -35,6 +35,8 @@ int generate(tree_node* node) {
 namespace {
 
 std::vector<tree_node*> last_local_refs;
+// Explicit stack of the long-chain walks (see optimize), shared by nested walks.
+std::vector<tree_node*> walk_stack;
 int optimizer_num_locals = 0;
 int optimizer_state = 0;
 
@@ -46,8 +48,10 @@ void cancel_local(int k) {
         last_local_refs[k] = nullptr;
 }
 
+bool optimizer_gave_up_early();
+
 void transfer_pending(int k) {
-    if (optimizer_state == 0 && k >= 0 && k < optimizer_num_locals && last_local_refs[k]) {
+    if (optimizer_state == 0 && !optimizer_gave_up_early() && k >= 0 && k < optimizer_num_locals && last_local_refs[k]) {
         last_local_refs[k]->v.number = OP_TRANSFER_LOCAL;
         last_local_refs[k] = nullptr;
     }
@@ -85,9 +89,23 @@ bool is_local_lvalue(tree_node* n) {
     return n && n->kind == NODE_OPCODE_BYTE && n->v.number == OP_LOCAL_LVALUE;
 }
 
+int optimize_depth = 0;
+bool optimizer_gave_up = false;
+bool optimizer_gave_up_early() { return optimizer_gave_up; }
+
 void optimize(tree_node* node) {
     if (!node)
         return;
+    // Past the depth the generator refuses the optimizer stops too, and
+    // changes nothing more (the compilation fails in the generator).
+    struct depth_guard {
+        depth_guard() { ++optimize_depth; }
+        ~depth_guard() { --optimize_depth; }
+    } guard;
+    if (optimize_depth > MAX_TREE_DEPTH) {
+        optimizer_gave_up = true;
+        return;
+    }
     switch (node->kind) {
     case NODE_OPCODE_BYTE:
         if (node->v.number == OP_LOCAL && optimizer_state == 0 && node->l.number >= 0 &&
@@ -110,12 +128,13 @@ void optimize(tree_node* node) {
         break;
     case NODE_BINARY: {
         // Down the left operands without recursion (long chains).
-        std::vector<tree_node*> spine;
+        size_t base = walk_stack.size();
         for (tree_node* n = node; n && n->kind == NODE_BINARY; n = n->l.expr)
-            spine.push_back(n);
-        optimize(spine.back()->l.expr);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-            tree_node* n = *it;
+            walk_stack.push_back(n);
+        optimize(walk_stack.back()->l.expr);
+        while (walk_stack.size() > base) {
+            tree_node* n = walk_stack.back();
+            walk_stack.pop_back();
             if (n->v.number == OP_ASSIGN && is_local_lvalue(n->r.expr))
                 transfer_pending(n->r.expr->l.number);
             optimize(n->r.expr);
@@ -127,13 +146,14 @@ void optimize(tree_node* node) {
         optimize(node->r.expr);
         break;
     case NODE_SEQUENCE: {
-        std::vector<tree_node*> pending{node};
-        while (!pending.empty()) {
-            tree_node* n = pending.back();
-            pending.pop_back();
+        size_t base = walk_stack.size();
+        walk_stack.push_back(node);
+        while (walk_stack.size() > base) {
+            tree_node* n = walk_stack.back();
+            walk_stack.pop_back();
             if (n && n->kind == NODE_SEQUENCE) {
-                pending.push_back(n->r.expr);
-                pending.push_back(n->l.expr);
+                walk_stack.push_back(n->r.expr);
+                walk_stack.push_back(n->l.expr);
             } else {
                 optimize(n);
             }
@@ -164,12 +184,16 @@ void optimize(tree_node* node) {
         break;
     case NODE_AND_OR:
     case NODE_AND_OR_CHAIN: {
-        std::vector<tree_node*> spine{node};
+        size_t base = walk_stack.size();
+        walk_stack.push_back(node);
         for (tree_node* n = node->l.expr; n && n->kind == NODE_AND_OR_CHAIN; n = n->l.expr)
-            spine.push_back(n);
-        optimize(spine.back()->l.expr);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
-            optimize_with(OPT_IN_COND, (*it)->r.expr);
+            walk_stack.push_back(n);
+        optimize(walk_stack.back()->l.expr);
+        while (walk_stack.size() > base) {
+            tree_node* n = walk_stack.back();
+            walk_stack.pop_back();
+            optimize_with(OPT_IN_COND, n->r.expr);
+        }
         break;
     }
     case NODE_SWITCH_RANGES:
@@ -213,9 +237,10 @@ void optimize_last_uses(tree_node* body, int num_local_slots) {
     optimizer_num_locals = num_local_slots > 0 ? num_local_slots : 0;
     last_local_refs.assign(static_cast<size_t>(optimizer_num_locals), nullptr);
     optimizer_state = 0;
+    optimizer_gave_up = false;
     optimize(body);
     for (tree_node* n : last_local_refs)
-        if (n)
+        if (n && !optimizer_gave_up)
             n->v.number = OP_TRANSFER_LOCAL;
     last_local_refs.clear();
     optimizer_num_locals = 0;

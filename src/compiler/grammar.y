@@ -49,7 +49,7 @@ struct parse_decl {
 
 namespace {
 
-// What is being declared by a function head: modifiers and return type.
+// The enclosing function's state while an anonymous function is read.
 struct anon_saved {
     int context, exact_types, current_type;
 };
@@ -278,7 +278,13 @@ function_body
     | ';'
         { $$.node = nullptr; $$.num = 0; }
     | error
-        { $$.node = nullptr; $$.num = -1; }
+        {
+            // Nothing opened inside the lost body stays open while the rest
+            // of the file is read.
+            reset_function_scope();
+            $$.node = nullptr;
+            $$.num = -1;
+        }
     ;
 
 any_name
@@ -1327,6 +1333,11 @@ string_literal_sequence
     ;
 
 %%
+
+void reset_grammar_state() {
+    anon_stack.clear();
+    missing_type_reported = false;
+}
 
 namespace {
 

@@ -381,25 +381,26 @@ static void i_generate_if_branch(tree_node* cond, bool inverted) {
         inverted = !inverted;
     }
     if (cond && cond->kind == NODE_BINARY) {
-        int op = cond->v.number;
-        int direct = -1;   // compare-and-branch opcode, when one fits
-        bool compare_then_test = false;
-        switch (op) {
+        // A compare-and-branch instruction where one fits; the other
+        // comparisons compute their value and test it.
+        int direct = -1;
+        switch (cond->v.number) {
         case OP_EQ: direct = inverted ? OP_BRANCH_EQ : OP_BRANCH_NE; break;
         case OP_NE: direct = inverted ? OP_BRANCH_NE : OP_BRANCH_EQ; break;
-        case OP_LT: if (inverted) compare_then_test = true; else direct = OP_BRANCH_GE; break;
-        case OP_GT: if (inverted) compare_then_test = true; else direct = OP_BRANCH_LE; break;
-        case OP_LE: if (inverted) direct = OP_BRANCH_LE; else compare_then_test = true; break;
-        case OP_GE: if (inverted) direct = OP_BRANCH_GE; else compare_then_test = true; break;
+        case OP_LT: direct = inverted ? -1 : OP_BRANCH_GE; break;
+        case OP_GT: direct = inverted ? -1 : OP_BRANCH_LE; break;
+        case OP_LE: direct = inverted ? OP_BRANCH_LE : -1; break;
+        case OP_GE: direct = inverted ? OP_BRANCH_GE : -1; break;
         default: break;
         }
         if (direct >= 0) {
+            if (cond->line && cond->line != line_being_generated)
+                switch_to_line(cond->line);
             i_generate_node(cond->l.expr);
             i_generate_node(cond->r.expr);
             i_generate_forward_branch(direct);
             return;
         }
-        (void)compare_then_test;   // falls through to the plain test below
     }
     i_generate_node(cond);
     i_generate_forward_branch(inverted ? OP_BRANCH_WHEN_NON_ZERO : OP_BRANCH_WHEN_ZERO);
@@ -658,11 +659,16 @@ static void switch_line_for(tree_node* n) {
         switch_to_line(n->line);
 }
 
+// One stack serves every walk: a nested walk works above the entries of
+// the walk it runs in and leaves them as it found them.
+static std::vector<tree_node*> walk_stack;
+
 static void generate_sequence(tree_node* node) {
-    std::vector<tree_node*> pending{node};
-    while (!pending.empty()) {
-        tree_node* n = pending.back();
-        pending.pop_back();
+    size_t base = walk_stack.size();
+    walk_stack.push_back(node);
+    while (walk_stack.size() > base) {
+        tree_node* n = walk_stack.back();
+        walk_stack.pop_back();
         if (!n)
             continue;
         if (n->kind != NODE_SEQUENCE) {
@@ -670,22 +676,23 @@ static void generate_sequence(tree_node* node) {
             continue;
         }
         switch_line_for(n);
-        pending.push_back(n->r.expr);
-        pending.push_back(n->l.expr);
+        walk_stack.push_back(n->r.expr);
+        walk_stack.push_back(n->l.expr);
     }
 }
 
 // A binary node or an and/or chain node, with the nodes of the same kind
 // down its left operands.
 static void generate_left_spine(tree_node* node) {
-    std::vector<tree_node*> spine;
+    size_t base = walk_stack.size();
     for (tree_node* n = node; n && n->kind == node->kind; n = n->l.expr) {
         switch_line_for(n);
-        spine.push_back(n);
+        walk_stack.push_back(n);
     }
-    i_generate_node(spine.back()->l.expr);
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        tree_node* n = *it;
+    i_generate_node(walk_stack.back()->l.expr);
+    while (walk_stack.size() > base) {
+        tree_node* n = walk_stack.back();
+        walk_stack.pop_back();
         if (n->kind == NODE_BINARY) {
             i_generate_node(n->r.expr);
             emit_op(n->v.number);
@@ -701,9 +708,29 @@ static void generate_left_spine(tree_node* node) {
 // ---------------------------------------------------------------------------
 // One node.
 
+namespace {
+
+int generate_depth = 0;   // nesting of i_generate_node calls
+
+struct depth_guard {
+    depth_guard() { ++generate_depth; }
+    ~depth_guard() { --generate_depth; }
+};
+
+}  // namespace
+
 void i_generate_node(tree_node* node) {
     if (!node)
         return;
+    // Chains that nest along other operands than the left one (x[0][0]...,
+    // x->a->a...) make trees as deep as the source is long: refuse them
+    // before they exhaust the C++ stack.
+    depth_guard guard;
+    if (generate_depth > MAX_TREE_DEPTH) {
+        if (generate_depth == MAX_TREE_DEPTH + 1)
+            yyerror("Expression nested too deeply");
+        return;
+    }
     if (node->line && node->line != line_being_generated)
         switch_to_line(node->line);
     switch (node->kind) {

@@ -28,8 +28,10 @@ void i_generate_final_program(int flag);
 // Appends one line segment to area 6; returns the area's new length in bytes.
 int save_file_info(int file_id, int lines);
 
-// Emits the code of one node and of its operands.
+// Emits the code of one node and of its operands.  Trees nested deeper
+// than MAX_TREE_DEPTH are the error "Expression nested too deeply".
 void i_generate_node(tree_node* node);
+constexpr int MAX_TREE_DEPTH = 1000;
 
 // Emission primitives (little-endian).
 void ins_byte(uint8_t b);

@@ -216,15 +216,20 @@ static int read_string_constant() {
     return L_STRING;
 }
 
-// Saturating conversion of a run of digits in `base`.
+// Saturating conversion of a run of digits in `base`: values above the
+// largest integer give the largest integer.  The one exception is the
+// decimal 2147483648, which wraps to the smallest integer so that the
+// literal -2147483648 (its negation, which wraps back) is that integer.
 static int32_t convert_number(const char* s, int base) {
     int64_t v = 0;
     for (; *s; s++) {
         int d = hex_value(static_cast<unsigned char>(*s));
         if (d < 0 || d >= base) break;
         v = v * base + d;
-        if (v > INT32_MAX) return INT32_MAX;
+        if (v > int64_t{INT32_MAX} + 1) return INT32_MAX;
     }
+    if (v > INT32_MAX)
+        return base == 10 ? INT32_MIN : INT32_MAX;
     return static_cast<int32_t>(v);
 }
 

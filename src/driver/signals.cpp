@@ -2,12 +2,14 @@
 #include "driver/signals.h"
 
 #include "driver/fatal.h"
+#include "vm/interpret.h"
 #include "os/signals.h"
 
 volatile std::sig_atomic_t pending_signal = 0;
 
 static void on_termination_request(int sig) {
     pending_signal = sig;
+    outoftime = 1;   // makes a running evaluation reach its safe point soon
 }
 
 // The faults re-enter their handler when fatal itself faults (the handlers

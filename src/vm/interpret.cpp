@@ -12,6 +12,7 @@
 // LPC code sees the true position, so traces and line numbers name the
 // instruction being executed.
 #include "vm/interpret.h"
+#include "driver/signals.h"
 
 #include <sys/time.h>
 
@@ -601,8 +602,10 @@ void eval_instruction(uint8_t* address) {
         t.stack_size = static_cast<int32_t>(sp - fp) + 1 - static_cast<int32_t>(csp->frame_size);
         last = last + 1 == TRACE_RING_SIZE ? 0 : last + 1;
         int instruction = *pc++;
-        if (--eval_left < 0 || outoftime) [[unlikely]]
+        if (--eval_left < 0 || outoftime) [[unlikely]] {
+            check_pending_signal();   // a termination request waits for this safe point
             out_of_eval();
+        }
 
         switch (instruction) {
         case OP_POP:

@@ -27,8 +27,10 @@
 
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
+#include "compiler/preprocess.h"
 #include "compiler/program.h"
 #include "driver/debug_log.h"
+#include "driver/limits.h"
 #include "efuns/outbuf.h"
 #include "efuns/svalue_to_string.h"
 #include "values/stralloc.h"
@@ -37,6 +39,7 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "world/object.h"
+#include "world/otable.h"
 
 void init_identifiers();
 
@@ -135,6 +138,7 @@ object* load(const std::string& file, std::string& messages, int depth = 0) {
             object* ob = get_empty_object(prog->num_vars_total);
             ob->prog = prog;
             ob->name = strdup(name.c_str());
+            enter_object_hash(ob);   // found by name, as loaded objects are
             objects.push_back({name, ob});
             set_eval(max_cost);
             std::string init_err = guarded([&] { call___INIT(ob); });
@@ -272,12 +276,22 @@ int main(int argc, char** argv) {
     debug_message_fp = std::fopen("/dev/null", "w");
     init_strings(4096);
     init_identifiers();
+    add_predefines();
     if (max_cost <= 0)
         max_cost = 1000000;
+    // The built-in default string limit is the one used while the
+    // configuration is read; tests need room for long strings.  One
+    // include directory serves the <...> form of #include.
+    max_string_length = 1 << 20;
+    set_inc_list("preprocessor/lib/include");
     reset_machine(1);
+    init_otable();
     find_loaded_object_hook = find_loaded;
     for (int i = 2; i < argc; i++)
         run_file(argv[i]);
+    // The last result an apply left behind.
+    free_svalue(&apply_ret_value);
+    apply_ret_value = const0;
     // Release in reverse load order: inheriting objects before their parents.
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         for (int i = 0; i < it->ob->prog->num_vars_total; i++) {

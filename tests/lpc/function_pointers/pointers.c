@@ -66,3 +66,11 @@ mixed test_pointer_passed_on() {
     CHECK(evaluate(twice, (: $1 + 3 :), 1) == 7);
     return 1;
 }
+
+mixed test_efun_pointer() {
+    function f = (: this_object :);
+    function g = (: efun::this_object :);
+    CHECK(evaluate(f) == this_object());
+    CHECK(evaluate(g) == this_object());
+    return 1;
+}

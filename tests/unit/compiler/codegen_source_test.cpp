@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "compiler/compile_file.h"
+#include "compiler/compile_glue.h"
+#include "world/object.h"
 #include "compiler/ident.h"
 #include "compiler/lex.h"
 #include "compiler/program.h"
@@ -250,6 +252,12 @@ TEST_F(CodegenSource, ProgramSizeLimit) {
     EXPECT_FALSE(compile(long_sum(10923)));
     EXPECT_NE(messages.find("Program too large"), std::string::npos) << messages.substr(0, 300);
     EXPECT_FALSE(compilation_in_progress());
+    // A branch over more than 65535 bytes is reported where it is patched.
+    std::string jump = long_sum(10923);
+    jump.replace(jump.find(" return x"), 9, " if (x) return x");
+    EXPECT_FALSE(compile(jump));
+    EXPECT_NE(messages.find("branch limit exceeded in if, near line"), std::string::npos)
+        << messages.substr(0, 300);
     ASSERT_TRUE(compile("int f() { return 1; }\n")) << messages;
 }
 
@@ -305,6 +313,24 @@ TEST_F(CodegenSource, BadInputNeverCrashes) {
         {"recursive macro", "#define A A + 1\nint f() { return A; }\n"},
         {"unterminated comment", "int f() { return 1; } /* never closed"},
         {"deep blocks", "void f() " + std::string(3000, '{') + std::string(3000, '}') + "\n"},
+        {"index chain", [] {
+             std::string s = "mixed f(mixed x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "[0]\n" : "[0]";
+             return s + "; }\n";
+         }()},
+        {"member chain", [] {
+             std::string s = "class c { mixed a; }\nmixed f(class c x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "->a\n" : "->a";
+             return s + "; }\n";
+         }()},
+        {"range chain", [] {
+             std::string s = "#pragma optimize\nmixed f(mixed x) { return x";
+             for (int i = 0; i < 30000; i++)
+                 s += i % 100 == 99 ? "[0..1]\n" : "[0..1]";
+             return s + "; }\n";
+         }()},
         {"huge switch", [] {
              std::string s = "int f(int x) { switch (x) {\n";
              for (int i = 0; i < 3000; i++)
@@ -359,6 +385,109 @@ TEST_F(CodegenSource, EfunCallEncodings) {
     // A void efun whose value is used pushes a 0 after it; as a statement not.
     EXPECT_EQ(code_of("d"), (bytes{OP_LOCAL, 0, EFUN_write, OP_CONST0, OP_RETURN}));
     EXPECT_EQ(code_of("e"), (bytes{OP_LOCAL, 0, EFUN_write, OP_RETURN_ZERO}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodegenSource, LinesOfIncludedFilesNameTheirFile) {
+    char dir[] = "/tmp/codegen_inc_XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string header = std::string(dir) + "/inc.h";
+    FILE* f = std::fopen(header.c_str(), "w");
+    std::fputs("// header\nint from_header() {\n  return 7;\n}\n", f);
+    std::fclose(f);
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir), 0);
+    bool ok = compile("// main\n#include \"inc.h\"\n\nint from_main() {\n  return 8;\n}\n");
+    ASSERT_EQ(chdir(cwd), 0);
+    std::free(cwd);
+    unlink(header.c_str());
+    rmdir(dir);
+    ASSERT_TRUE(ok) << messages;
+    auto place_of = [&](const char* fn) {
+        for (int i = 0; i < prog->num_own_functions; i++)
+            if (std::strcmp(prog->functions[i].name, fn) == 0) {
+                // Offsets are looked up as the interpreter sees them: past
+                // the opcode being executed.
+                int abs = program_offset_to_line(prog, prog->functions[i].address + 1u);
+                int file = -1, line = 0;
+                if (!program_line_to_file(prog, abs, &file, &line) || file < 0)
+                    return std::string("?");
+                return std::string(prog->strings[file]) + ":" + std::to_string(line);
+            }
+        return std::string("missing");
+    };
+    EXPECT_EQ(place_of("from_header"), "inc.h:3");
+    EXPECT_EQ(place_of("from_main"), "t.c:5");
+
+}
+
+}  // namespace
+
+namespace {
+
+object* fake_parent = nullptr;
+object* find_fake(const char* name) { return std::strcmp(name, "p") == 0 ? fake_parent : nullptr; }
+
+TEST_F(CodegenSource, InheritedProgramsAreHeldFromTheInheritOn) {
+    ASSERT_TRUE(compile("int pv = 3;\nint pf() { return pv; }\n")) << messages;
+    program* parent = prog;
+    prog = nullptr;
+    object ob_storage{};
+    fake_parent = &ob_storage;
+    fake_parent->prog = parent;
+    find_loaded_object_hook = find_fake;
+
+    ASSERT_TRUE(compile("inherit \"/p\";\nint cf() { return pf(); }\n")) << messages;
+    EXPECT_EQ(parent->ref_count, 2u);
+    EXPECT_EQ(prog->num_inherits, 1);
+    EXPECT_EQ(prog->inherits[0].prog, parent);
+    EXPECT_EQ(prog->num_vars_total, 1);
+    // The child's own table has cf and its initialiser that calls the parent's.
+    EXPECT_EQ(prog->num_own_functions, 2);
+    EXPECT_EQ(prog->inherited_function_count, 1);   // pf; the parent's initialiser is left out
+    free_prog(prog);
+    prog = nullptr;
+    EXPECT_EQ(parent->ref_count, 1u);
+
+    // A compilation that fails after the inherit gives its hold back.
+    EXPECT_FALSE(compile("inherit \"/p\";\nint cf() { return nosuch; }\n"));
+    EXPECT_EQ(parent->ref_count, 1u);
+
+    // An inherit of a file that is not loaded names it for the loader.
+    EXPECT_FALSE(compile("inherit \"/q\";\n"));
+    ASSERT_NE(inherit_file, nullptr);
+    EXPECT_STREQ(inherit_file, "/q");
+    std::free(inherit_file);
+    inherit_file = nullptr;
+
+    find_loaded_object_hook = nullptr;
+    fake_parent = nullptr;
+    free_prog(parent);
+}
+
+TEST_F(CodegenSource, InheritedHeartBeatIsFound) {
+    ASSERT_TRUE(compile("void heart_beat() { }\n")) << messages;
+    program* parent = prog;
+    prog = nullptr;
+    object ob_storage{};
+    fake_parent = &ob_storage;
+    fake_parent->prog = parent;
+    find_loaded_object_hook = find_fake;
+    ASSERT_TRUE(compile("inherit \"/p\";\nint f() { return 1; }\n")) << messages;
+    EXPECT_EQ(prog->heart_beat_index, 1);   // inherited index 0, plus one
+    ASSERT_TRUE(compile("inherit \"/p\";\nvoid heart_beat() { ::heart_beat(); }\n")) << messages;
+    int own = prog->heart_beat_index - 1 - prog->inherited_function_count;
+    ASSERT_GE(own, 0);
+    EXPECT_STREQ(prog->functions[own].name, "heart_beat");
+    EXPECT_EQ(prog->func_flags[0], (uint16_t)(FUNC_ALIAS | (prog->heart_beat_index - 1)));
+    free_prog(prog);
+    prog = nullptr;
+    find_loaded_object_hook = nullptr;
+    fake_parent = nullptr;
+    free_prog(parent);
 }
 
 }  // namespace

@@ -182,3 +182,23 @@ TEST_F(DeclTest, ParametersInsideAnonymousFunctionsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeclTest, FunctionNamesBeyondTheIdentifierRangeAreRefused) {
+    // Every unknown name called makes a function def; def numbers must fit
+    // the identifier table's 16-bit slots.
+    std::string src = "#pragma no_strict_types\n";
+    int n = 0;
+    for (int f = 0; f < 34; f++) {
+        src += "g" + std::to_string(f) + "() {\n";
+        for (int i = 0; i < 1000; i++)
+            src += "h" + std::to_string(n++) + "();\n";
+        src += "}\n";
+    }
+    compile_result r = compile(src, false, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.messages.find("Too many functions"), std::string::npos) << r.messages.substr(0, 300);
+}
+
+}  // namespace

@@ -46,6 +46,14 @@ TEST_F(GrammarTest, StatementTrees) {
          "(function f 2 (seq (if (&& (chain&& (local 0) (local 1)) (local 0)) (return -) -) (return -)))"},
         {"int f(int x) { switch (x) { case (-2147483647 - 1) / -1: return 1; case 7 % -1 .. 3: return 2; } }",
          "(function f 1 (seq (switch-ranges (local 0) (seq (case -2147483648) (seq (return 1) (seq (case 0..3) (return 2))))) (return -)))"},
+        {"int f(string s) { switch (s) { case \"a\": case 0: return 1; } }",
+         "(function f 1 (seq (switch-strings (local 0) (seq (case \"a\") (seq (case 0) (return 1)))) (return -)))"},
+        {"int f(int x) { switch (x) { case 1: case 2: return 1; } }",
+         "(function f 1 (seq (switch-direct (local 0) (seq (case 1) (seq (case 2) (return 1)))) (return -)))"},
+        {"void f(string s, object o) { mixed a; parse_command(s, o, \"%o\", a); }",
+         "(function f 3 (seq (pop (lvalues (parse_command#1 (local 0) (local 1) \"%o\") [(local_lvalue 2)])) (return -)))"},
+        {"mixed f() { return new(\"/x\"); }",
+         "(function f 0 (return (efun new [\"/x\"])))"},
         {"mixed f() { return catch(f()); }",
          "(function f 0 (return (catch (pop (call 0 [])))))"},
         {"void f(string s) { int a; string b; sscanf(s, \"%d %s\", a, b); }",
@@ -71,6 +79,7 @@ TEST_F(GrammarTest, ConstantFolding) {
         {"sizeof(({1, 2, 3}))", "3"},
         {"({ 1, 2, 3 })[1]", "2"},
         {"({ 1, 2, 3 })[<1]", "3"},
+        {"({ f(), 2 })[1]", "(index 1 (aggregate 2 [(call 0 []) 2]))"},
     };
     for (auto& c : cases) {
         std::string src = std::string("void f() { mixed x; x = ") + c.expr + "; }";
@@ -80,8 +89,22 @@ TEST_F(GrammarTest, ConstantFolding) {
 }
 
 TEST_F(GrammarTest, OnlyTheJoinedStringRemains) {
-    compile_result r = compile("string f() { return \"ab\" + \"cd\"; }");
-    EXPECT_TRUE(r.ok);
+    static std::string strings;
+    strings.clear();
+    write_file("test.c", "string f() { return \"ab\" + \"cd\"; }\n");
+    grammar_parse_hook = [] {
+        int n = area_count<char*>(A_STRINGS);
+        for (int i = 0; i < n; i++)
+            if (prog_string(i))
+                strings += std::string(prog_string(i)) + ";";
+    };
+    int fd = ::open("test.c", O_RDONLY);
+    program* prog = compile_file(fd, "test.c");
+    ::close(fd);
+    ASSERT_NE(prog, nullptr);
+    free_prog(prog);
+    // The file name is stored first; the two halves are gone.
+    EXPECT_EQ(strings, "test.c;abcd;");
 }
 
 struct error_case {
@@ -249,6 +272,38 @@ TEST_F(GrammarTest, ExpressionTrees) {
         EXPECT_EQ(r.messages, "") << c.expr;
         EXPECT_EQ(r.functions, std::string("(function f 8 (return ") + c.tree + "))") << c.expr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GrammarTest, GlobalInitialisers) {
+    compile_result r = compile("int x = 1.5;\nfloat y = 2, z;\nstring *s = ({ \"a\" });\n", false);
+    EXPECT_EQ(r.messages, "");
+    EXPECT_EQ(r.inits,
+              "(seq (seq ((void)assign 1 (global_lvalue 0)) ((void)assign r2 (global_lvalue 1))) "
+              "((void)assign (efun119 (aggregate 1 [\"a\"]) 8) (global_lvalue 3)))");
+    r = compile("static : int a;\nint b;\n", false);
+    EXPECT_EQ(r.messages, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GrammarTest, RecoveryLeavesNoScopeBehind) {
+    // An error inside an anonymous function inside a functional; the next
+    // compilation starts with no locals and no open function-pointer context.
+    compile_result r = compile(
+        "void f(int q) { mixed g = (: function(int a) { int b; b = ; } :); }\n"
+        "int h(int x) { return x + $(x); }\n", false);
+    // (The error token of "x = ;" waits for another assignment operator, so
+    // the rest of the file is skipped; only the first message matters.)
+    EXPECT_EQ(r.messages.substr(0, r.messages.find('\n') + 1), "/test.c line 1: syntax error\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(body_of("int h(int x) { return (: $1 + $(x) :) ? x : 0; }"),
+              "(function h 1 (return (if (fp 261 (+ $1 (local 0)) [(local 0)]) (local 0) 0)))");
 }
 
 }  // namespace

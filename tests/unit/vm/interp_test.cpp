@@ -2,6 +2,12 @@
 // loops, foreach, switch, calls and returns, frames and the hard limits.
 #include "interp_fixture.h"
 
+#include <unistd.h>
+
+#include <csignal>
+
+#include "driver/signals.h"
+
 #include <string>
 
 namespace {
@@ -630,6 +636,39 @@ TEST_F(InterpLimits, EvaluationCostIsCountedInInstructions) {
     EXPECT_EQ(call(ob, "ten"), "");
     set_eval(18);
     EXPECT_EQ(call(ob, "ten"), "*Too long evaluation. Execution aborted.\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A termination request that arrives while LPC code loops must end the
+// process at the loop's next safe point, not run LPC code in the handler.
+TEST(InterpSignalsDeathTest, TerminationStopsALoopingEvaluation) {
+    EXPECT_DEATH(
+        {
+            if (!htable_size) init_strings(1024);
+            reset_machine(1);
+            set_eval(2000000000);
+            test_program tp;
+            // spin(): for (;;) ;
+            tp.fn("spin", 0, 0, [](code_buf& c, test_program&) {
+                size_t top = c.here();
+                c.op(OP_BBRANCH).back(top);
+            });
+            object* ob = make_test_object(tp.build(), "test/spin");
+            install_signal_handlers();
+            raise(SIGTERM);
+            error_context econ;
+            if (save_context(&econ)) {
+                try {
+                    apply("spin", ob, 0, ORIGIN_DRIVER);
+                } catch (const lpc_unwind&) {
+                }
+            }
+            _exit(9);
+        },
+        "Process terminated");
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+# str.split, str.join and len over lines of twenty words.
+from bench_main import main
+
+words = ["alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"]
+
+
+def run(n):
+    lines = []
+    check = 0
+    for k in range(8):
+        s = ""
+        for i in range(20):
+            s += words[(i + k) % 8] + " "
+        lines.append(s)
+    for k in range(n):
+        parts = [p for p in lines[k % 8].split(" ") if p]
+        r = ",".join(parts)
+        check = (check + len(parts) + len(r) + ord(r[k % 10])) % 1000003
+    return check
+
+
+main(run)

@@ -1,0 +1,951 @@
+// net/comm.cpp - listening ports, accepting, reading, the output ring and
+// the network pass.
+//
+// The wait covers every socket with poll(): the set is rebuilt each turn
+// by make_selectmasks() together with what each entry stands for, so that
+// process_io() can find the connection again by slot and descriptor even
+// when LPC code run for an earlier entry has removed or replaced it.
+// Sends use MSG_NOSIGNAL: a peer that went away never raises SIGPIPE.
+#include "net/comm.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "driver/debug_log.h"
+#include "driver/rc.h"
+#include "net/add_action.h"
+#include "pending/net.h"
+#include "world/backend.h"
+#include "world/hooks.h"
+#include "world/master.h"
+#include "world/save_object.h"
+#include "world/simulate.h"
+#include "values/array.h"
+#include "values/buffer.h"
+#include "values/stack.h"
+#include "values/stralloc.h"
+#include "vm/apply.h"
+#include "vm/error.h"
+#include "vm/frame.h"
+#include "vm/function.h"
+#include "world/object.h"
+
+interactive** all_users = nullptr;
+int user_slots = 0;
+int num_user = 0;
+int add_message_calls = 0;
+int inet_packets = 0, inet_volume = 0;
+int inet_out_packets = 0, inet_out_volume = 0;
+int inet_in_packets = 0, inet_in_volume = 0;
+int inherited_fd6 = -1;
+
+namespace {
+
+// What one entry of the poll set stands for.
+enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR };
+
+struct poll_who {
+    poll_kind kind;
+    int index;     // port slot or user slot
+};
+
+std::vector<pollfd> poll_set;
+std::vector<poll_who> poll_whom;
+
+const uint8_t slc_default_flags[NUM_SLC] = {0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t slc_default_chars[NUM_SLC] = {0, 243, 244, 245, 246, 0, 0, 0, 237, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+
+const unsigned char telnet_do_ttype[] = {255, 253, 24};
+const unsigned char telnet_do_naws[] = {255, 253, 31};
+const unsigned char telnet_do_mxp[] = {255, 253, 91};
+const unsigned char telnet_yes_single[] = {255, 251, 3};
+const unsigned char telnet_no_single[] = {255, 252, 3};
+const unsigned char telnet_char_mode[] = {255, 254, 34};
+const unsigned char telnet_line_mode[] = {255, 253, 34};
+const unsigned char telnet_lm_mode[] = {255, 250, 34, 1, 3, 255, 240};
+const unsigned char telnet_yes_echo[] = {255, 251, 1};
+
+[[noreturn]] void port_failure(const char* tag, int status) {
+    debug_message("System Error: %s:%s\n", tag, strerror(errno));
+    exit(status);
+}
+
+int set_nonblocking(int fd) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl < 0)
+        return -1;
+    return fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+}
+
+int free_user_slot() {
+    for (int i = 0; i < user_slots; i++)
+        if (!all_users[i])
+            return i;
+    int old = user_slots;
+    user_slots += 10;
+    all_users = static_cast<interactive**>(realloc(all_users, user_slots * sizeof(interactive*)));
+    for (int i = old; i < user_slots; i++)
+        all_users[i] = nullptr;
+    return old;
+}
+
+void count_in(interactive* ip, int n) {
+    inet_in_packets++;
+    inet_in_volume += n;
+    external_port[ip->port_slot].in_packets++;
+    external_port[ip->port_slot].in_volume += n;
+}
+
+// Whether ob still holds connection ip after LPC code ran.
+bool still_holds(object* ob, interactive* ip) {
+    return !(ob->flags & O_DESTRUCTED) && ob->interactive == ip;
+}
+
+void new_user_handler(int which) {
+    sockaddr_in addr;
+    socklen_t len = sizeof(addr);
+    int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (fd < 0) {
+        if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
+            debug_message("System Error: %s:%s\n", "new_user_handler: accept", strerror(errno));
+        return;
+    }
+    if (set_nonblocking(fd) < 0) {
+        debug_message("System Error: %s:%s\n", "new_user_handler: set_socket_nonblocking 1",
+                      strerror(errno));
+        close(fd);
+        return;
+    }
+    if (!master_ob || (master_ob->flags & O_DESTRUCTED)) {
+        close(fd);
+        return;
+    }
+    int slot = free_user_slot();
+    interactive* ip = static_cast<interactive*>(calloc(1, sizeof(interactive)));
+    ip->owner = master_ob;
+    ip->port_kind = external_port[which].kind;
+    ip->fd = fd;
+    ip->addr = addr;
+    ip->local_port = external_port[which].port;
+    ip->port_slot = which;
+    ip->prompt = make_shared_string("> ");
+    ip->last_command_time = current_time;
+    ip->fail_message = const0;
+    ip->mud_expect = -1;
+    ip->slot = slot;
+    for (int i = 0; i < NUM_SLC; i++) {
+        ip->special_chars[i][0] = slc_default_flags[i];
+        ip->special_chars[i][1] = slc_default_chars[i];
+    }
+    all_users[slot] = ip;
+    num_user++;
+
+    object* master = master_ob;
+    // The connection holds the master until connect() has answered.
+    add_ref(master, "new_user");
+    if (master->interactive) {
+        // The master already holds a connection being set up: refuse.
+        free_object(master, "new_user");
+        all_users[slot] = nullptr;
+        num_user--;
+        free_string(ip->prompt);
+        close(fd);
+        free(ip);
+        return;
+    }
+    master->interactive = ip;
+    master->flags |= O_ONCE_INTERACTIVE;
+
+    save_command_giver(master);
+    push_number(external_port[which].port);
+    svalue* ret = safe_apply_master_ob(APPLY_CONNECT, 1);
+    if (ret == master_absent)
+        ret = nullptr;
+    restore_command_giver();
+
+    object* ob = nullptr;
+    if (ret && ret->type == T_OBJECT && !object_is_gone(ret->u.ob))
+        ob = ret->u.ob;
+    // An object that already has a connection of its own is refused as if
+    // connect() had named none: its record stays where it is.
+    if (ob && ob != master && ob->interactive)
+        ob = nullptr;
+    if (ob && master->interactive == ip) {
+        if (ob != master) {
+            master->interactive = nullptr;
+            master->flags &= ~O_ONCE_INTERACTIVE;
+            ob->interactive = ip;
+            ob->flags |= O_ONCE_INTERACTIVE;
+        }
+        ip->owner = ob;
+        if (ob->flags & O_HIDDEN)
+            num_hidden_users++;
+        ip->conn_flags |= CF_TRY_PROCESS_INPUT | CF_TRY_WRITE_PROMPT;
+        add_ref(ob, "new_user");
+        free_object(master, "new_user");
+        save_command_giver(ob);
+        query_addr_name(ob);
+        if (ip->port_kind == PORT_TELNET) {
+            send_telnet(ip, telnet_do_ttype, 3);
+            send_telnet(ip, telnet_do_naws, 3);
+            send_telnet(ip, telnet_do_mxp, 3);
+            flush_message(ip);
+        }
+        if (!(ob->flags & O_DESTRUCTED)) {
+            svalue* r = safe_apply("logon", ob, 0, ORIGIN_DRIVER);
+            (void)r;
+        }
+        restore_command_giver();
+        return;
+    }
+    if (master->interactive == ip) {
+        remove_interactive(master, 0);
+    } else {
+        free_object(master, "new_user");
+    }
+    debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
+}
+
+// One value in the saved-value text; undefined when it cannot be read.
+svalue read_value_text(char* text) {
+    svalue v = const0u;
+    error_context econ;
+    if (!save_context(&econ))
+        return v;
+    try {
+        if (restore_svalue(text, &v) != 0) {
+            free_svalue(&v);
+            v = const0u;
+        }
+    } catch (const lpc_unwind&) {
+        restore_context(&econ);
+        free_svalue(&v);
+        v = const0u;
+    }
+    pop_context(&econ);
+    return v;
+}
+
+void deliver_value(interactive* ip, svalue* v) {
+    object* ob = ip->owner;
+    // v is on the stack already.
+    save_command_giver(ob);
+    safe_apply("process_input", ob, 1, ORIGIN_DRIVER);
+    restore_command_giver();
+    (void)v;
+}
+
+void read_binary(interactive* ip, const unsigned char* bytes, int n) {
+    buffer* b = allocate_buffer(n);
+    memcpy(b->item, bytes, n);
+    push_refed_buffer(b);
+    deliver_value(ip, sp);
+}
+
+// Passes each complete line of an ascii port to process_input at once.
+void read_ascii(interactive* ip) {
+    object* ob = ip->owner;
+    add_ref(ob, "read_ascii");
+    for (;;) {
+        char* start = ip->input_buf + ip->input_start;
+        char* nl = static_cast<char*>(memchr(start, '\n', ip->input_end - ip->input_start));
+        if (!nl)
+            break;
+        int len = nl - start;
+        ip->input_start += len + 1;
+        if (ip->conn_flags & CF_DISCARD_LINE) {
+            ip->conn_flags &= ~CF_DISCARD_LINE;
+            continue;
+        }
+        if (len > 0 && start[len - 1] == '\r')
+            len--;
+        push_malloced_string(int_string_copy_n(start, len));
+        deliver_value(ip, sp);
+        if (!still_holds(ob, ip)) {
+            free_object(ob, "read_ascii");
+            return;
+        }
+    }
+    free_object(ob, "read_ascii");
+    if (ip->input_start >= ip->input_end) {
+        ip->input_start = ip->input_end = 0;
+    } else if (ip->input_start > 0) {
+        memmove(ip->input_buf, ip->input_buf + ip->input_start, ip->input_end - ip->input_start);
+        ip->input_end -= ip->input_start;
+        ip->input_start = 0;
+    }
+}
+
+void link_dead(interactive* ip) {
+    ip->conn_flags |= CF_LINK_DEAD;
+    remove_interactive(ip->owner, 0);
+}
+
+void read_user(interactive* ip) {
+    static unsigned char scratch[INPUT_BUF_SIZE];
+    int want;
+    char* into;
+    switch (ip->port_kind) {
+    case PORT_MUD:
+        if (ip->mud_expect < 0) {
+            want = 4 - ip->input_end;
+        } else {
+            want = 4 + ip->mud_expect - ip->input_end;
+        }
+        into = ip->input_buf + ip->input_end;
+        break;
+    case PORT_ASCII:
+        // Only the free room: a partial line stays in front.
+        want = INPUT_BUF_SIZE - 1 - ip->input_end;
+        if (want <= 0) {
+            // A line longer than the buffer: drop it up to its end.
+            ip->input_start = ip->input_end = 0;
+            ip->conn_flags |= CF_DISCARD_LINE;
+            want = INPUT_BUF_SIZE - 1;
+        }
+        into = ip->input_buf + ip->input_end;
+        break;
+    case PORT_BINARY:
+        want = INPUT_BUF_SIZE;
+        into = reinterpret_cast<char*>(scratch);
+        break;
+    default:
+        want = INPUT_BUF_SIZE - 1 - ip->input_end;
+        if (want <= 127 && ip->input_start > 0) {
+            memmove(ip->input_buf, ip->input_buf + ip->input_start, ip->input_end - ip->input_start);
+            ip->input_end -= ip->input_start;
+            ip->input_start = 0;
+            want = INPUT_BUF_SIZE - 1 - ip->input_end;
+        }
+        if (want <= 127) {
+            ip->input_start = ip->input_end = 0;
+            ip->conn_flags |= CF_DISCARD_LINE;
+            want = INPUT_BUF_SIZE - 1;
+        }
+        into = reinterpret_cast<char*>(scratch);
+        break;
+    }
+    ssize_t n = recv(ip->fd, into, want, 0);
+    if (n == 0 || (n < 0 && errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)) {
+        link_dead(ip);
+        return;
+    }
+    if (n < 0)
+        return;
+    count_in(ip, n);
+
+    switch (ip->port_kind) {
+    case PORT_BINARY:
+        read_binary(ip, scratch, n);
+        return;
+    case PORT_ASCII:
+        ip->input_end += n;
+        read_ascii(ip);
+        return;
+    case PORT_MUD: {
+        ip->input_end += n;
+        if (ip->mud_expect < 0) {
+            if (ip->input_end < 4)
+                return;
+            uint32_t len;
+            memcpy(&len, ip->input_buf, 4);
+            len = ntohl(len);
+            if (len > (uint32_t)MUD_MAX_MESSAGE) {
+                link_dead(ip);
+                return;
+            }
+            ip->mud_expect = len;
+        }
+        if (ip->input_end < 4 + ip->mud_expect)
+            return;
+        ip->input_buf[ip->input_end] = '\0';
+        svalue v = read_value_text(ip->input_buf + 4);
+        ip->input_start = ip->input_end = 0;
+        ip->mud_expect = -1;
+        check_stack_room(1);
+        *++sp = v;
+        deliver_value(ip, sp);
+        return;
+    }
+    default: {
+        object* ob = ip->owner;
+        int before = ip->input_end;
+        add_ref(ob, "read_user");
+        telnet_receive(ip, scratch, n);
+        if (!still_holds(ob, ip)) {
+            free_object(ob, "read_user");
+            return;
+        }
+        if (ip->input_end > before && !(ip->conn_flags & CF_NO_ECHO) && ip->snooper)
+            receive_snoop(ip->input_buf + before, ip->input_end - before, ip->snooper);
+        if (still_holds(ob, ip) && cmd_in_buf(ip))
+            ip->conn_flags |= CF_COMMAND_READY;
+        free_object(ob, "read_user");
+        return;
+    }
+    }
+}
+
+// Appends bytes to the ring, flushing when it fills.  Returns false when
+// the connection died or the rest had to be dropped.
+bool ring_put(interactive* ip, const char* text, int len, bool add_cr) {
+    for (int i = 0; i < len; i++) {
+        char c = text[i];
+        if (add_cr && c == '\n') {
+            if (ip->out_length >= OUT_RING_SIZE - 1) {
+                if (!flush_message(ip))
+                    return false;
+                if (ip->out_length >= OUT_RING_SIZE - 1)
+                    return false;
+            }
+            ip->out_ring[ip->out_write] = '\r';
+            ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
+            ip->out_length++;
+        }
+        if (ip->out_length >= OUT_RING_SIZE) {
+            if (!flush_message(ip))
+                return false;
+            if (ip->out_length >= OUT_RING_SIZE)
+                return false;   // the socket would block: drop the rest
+        }
+        ip->out_ring[ip->out_write] = c;
+        ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
+        ip->out_length++;
+    }
+    return true;
+}
+
+int ring_room(interactive* ip) {
+    return OUT_RING_SIZE - ip->out_length;
+}
+
+}  // namespace
+
+void check_inherited_fd6() {
+    inherited_fd6 = -1;
+    struct stat st;
+    if (fstat(6, &st) != 0 || !S_ISSOCK(st.st_mode))
+        return;
+    int type = 0, listening = 0;
+    socklen_t len = sizeof(type);
+    if (getsockopt(6, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM)
+        return;
+    len = sizeof(listening);
+    if (getsockopt(6, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening)
+        return;
+    inherited_fd6 = 6;
+}
+
+void init_user_conn() {
+    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++) {
+        port_def* p = &external_port[i];
+        p->in_packets = p->in_volume = p->out_packets = p->out_volume = 0;
+        p->fd = -1;
+        if (!p->port)
+            continue;
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            port_failure("init_user_conn: socket", 1);
+        int one = 1;
+        if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) < 0)
+            port_failure("init_user_conn: setsockopt", 2);
+        sockaddr_in sin;
+        memset(&sin, 0, sizeof(sin));
+        sin.sin_family = AF_INET;
+        sin.sin_port = htons(p->port);
+        sin.sin_addr.s_addr = INADDR_ANY;
+        const char* ip = config_str[CFG_MUD_IP];
+        if (ip && *ip)
+            inet_pton(AF_INET, ip, &sin.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof(sin)) < 0)
+            port_failure("init_user_conn: bind", 3);
+        socklen_t len = sizeof(sin);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &len) < 0)
+            port_failure("init_user_conn: getsockname", 4);
+        if (set_nonblocking(fd) < 0)
+            port_failure("init_user_conn: set_socket_nonblocking 1", 8);
+        if (listen(fd, 128) < 0)
+            port_failure("init_user_conn: listen", 10);
+        p->fd = fd;
+    }
+    if (inherited_fd6 < 0)
+        return;
+    int slot = -1;
+    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++)
+        if (!external_port[i].port) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) {
+        debug_message("No more ports available; fd #6 ignored.\n");
+        return;
+    }
+    if (config_int[CFG_FD6_KIND] != PORT_UNDEFINED && config_int[CFG_FD6_PORT] > 0) {
+        debug_message("Accepting connections on fd 6 (port %d).\n", config_int[CFG_FD6_PORT]);
+        if (set_nonblocking(inherited_fd6) < 0) {
+            debug_message("System Error: %s:%s\n", "init_user_conn: set_socket_nonblocking 1",
+                          strerror(errno));
+            return;
+        }
+        external_port[slot].kind = config_int[CFG_FD6_KIND];
+        external_port[slot].port = config_int[CFG_FD6_PORT];
+        external_port[slot].fd = inherited_fd6;
+    } else {
+        debug_message("Socket passed to fd 6 ignored (support is disabled).\n");
+    }
+}
+
+void ipc_remove() {
+    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++)
+        if (external_port[i].fd >= 0) {
+            close(external_port[i].fd);
+            external_port[i].fd = -1;
+        }
+    debug_message("closed external ports\n");
+}
+
+void make_selectmasks() {
+    poll_set.clear();
+    poll_whom.clear();
+    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++)
+        if (external_port[i].port && external_port[i].fd >= 0) {
+            poll_set.push_back({external_port[i].fd, POLLIN, 0});
+            poll_whom.push_back({PK_LISTEN, i});
+        }
+    for (int i = 0; i < user_slots; i++) {
+        interactive* ip = all_users[i];
+        if (!ip)
+            continue;
+        short ev = 0;
+        if (!(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY)))
+            ev |= POLLIN;
+        if (ip->out_length > 0)
+            ev |= POLLOUT;
+        if (ip->conn_flags & CF_LINK_DEAD)
+            ev |= POLLIN;   // seen at once, so that it is removed
+        if (!ev)
+            continue;
+        poll_set.push_back({ip->fd, ev, 0});
+        poll_whom.push_back({PK_USER, i});
+    }
+    if (addr_server_fd >= 0) {
+        poll_set.push_back({addr_server_fd, POLLIN, 0});
+        poll_whom.push_back({PK_ADDR, 0});
+    }
+}
+
+int wait_for_sockets(int timeout_ms) {
+    // A link-dead user is removed in this pass without waiting.
+    for (const poll_who& w : poll_whom)
+        if (w.kind == PK_USER && all_users[w.index] &&
+            (all_users[w.index]->conn_flags & CF_LINK_DEAD))
+            timeout_ms = 0;
+    int n = poll(poll_set.data(), poll_set.size(), timeout_ms);
+    if (n < 0) {
+        for (pollfd& p : poll_set)
+            p.revents = 0;
+        return 0;
+    }
+    return n;
+}
+
+void process_io() {
+    size_t count = poll_set.size();
+    for (size_t k = 0; k < count; k++)
+        if (poll_whom[k].kind == PK_LISTEN && (poll_set[k].revents & POLLIN))
+            new_user_handler(poll_whom[k].index);
+    for (size_t k = 0; k < count; k++) {
+        if (poll_whom[k].kind != PK_USER)
+            continue;
+        interactive* ip = all_users[poll_whom[k].index];
+        if (!ip || ip->fd != poll_set[k].fd)
+            continue;   // removed or replaced by code run for an earlier entry
+        if (ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY))
+            continue;
+        if (ip->conn_flags & CF_LINK_DEAD) {
+            remove_interactive(ip->owner, 0);
+            continue;
+        }
+        short rev = poll_set[k].revents;
+        if (rev & (POLLIN | POLLHUP | POLLERR)) {
+            read_user(ip);
+            ip = all_users[poll_whom[k].index];
+            if (!ip || ip->fd != poll_set[k].fd)
+                continue;
+        }
+        if ((rev & POLLOUT) && !(ip->conn_flags & (CF_CLOSING | CF_LINK_DEAD)))
+            flush_message(ip);
+    }
+    for (size_t k = 0; k < count; k++)
+        if (poll_whom[k].kind == PK_ADDR && (poll_set[k].revents & (POLLIN | POLLHUP | POLLERR)) &&
+            addr_server_fd == poll_set[k].fd)
+            hname_handler();
+}
+
+int max_users() {
+    return user_slots;
+}
+
+void clear_snoops_by(object* ob) {
+    for (int i = 0; i < user_slots; i++)
+        if (all_users[i] && all_users[i]->snooper == ob)
+            all_users[i]->snooper = nullptr;
+    ob->flags &= ~O_SNOOPING;
+}
+
+void reconnect_addr_server() {
+    init_addr_server(config_str[CFG_ADDR_SERVER_IP], config_int[CFG_ADDR_SERVER_PORT]);
+}
+
+void process_network(int timeout_ms) {
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        init_user_conn();
+    }
+    make_selectmasks();
+    if (wait_for_sockets(timeout_ms) > 0)
+        process_io();
+}
+
+bool clean_buf(interactive* ip) {
+    while (ip->input_start < ip->input_end && ip->input_buf[ip->input_start] == '\0')
+        ip->input_start++;
+    if (ip->conn_flags & CF_DISCARD_LINE) {
+        while (ip->input_start < ip->input_end) {
+            char c = ip->input_buf[ip->input_start++];
+            if (c == '\r' || c == '\n') {
+                ip->conn_flags &= ~CF_DISCARD_LINE;
+                break;
+            }
+        }
+        while (ip->input_start < ip->input_end && ip->input_buf[ip->input_start] == '\0')
+            ip->input_start++;
+    }
+    if (ip->input_start >= ip->input_end) {
+        ip->input_start = ip->input_end = 0;
+        return false;
+    }
+    return true;
+}
+
+bool cmd_in_buf(interactive* ip) {
+    if (!clean_buf(ip))
+        return false;
+    if (ip->conn_flags & CF_CHAR_MODE)
+        return true;
+    for (int i = ip->input_start; i < ip->input_end; i++)
+        if (ip->input_buf[i] == '\r' || ip->input_buf[i] == '\n')
+            return true;
+    return false;
+}
+
+int flush_message(interactive* ip) {
+    while (ip->out_length > 0) {
+        int chunk = ip->out_write > ip->out_read ? ip->out_write - ip->out_read
+                                                 : OUT_RING_SIZE - ip->out_read;
+        if (chunk > ip->out_length)
+            chunk = ip->out_length;
+        int flags = MSG_NOSIGNAL;
+        if (ip->urgent_next) {
+            flags |= MSG_OOB;
+            ip->urgent_next = 0;
+        }
+        ssize_t n = send(ip->fd, ip->out_ring + ip->out_read, chunk, flags);
+        if (n < 0) {
+            if (errno == EWOULDBLOCK || errno == EAGAIN)
+                return 1;
+            if (errno == EINTR)
+                continue;
+            ip->conn_flags |= CF_LINK_DEAD;
+            return 0;
+        }
+        if (n == 0) {
+            ip->conn_flags |= CF_LINK_DEAD;
+            return 0;
+        }
+        ip->out_read = (ip->out_read + n) % OUT_RING_SIZE;
+        ip->out_length -= n;
+        inet_packets++;
+        inet_volume += n;
+        inet_out_packets++;
+        inet_out_volume += n;
+        external_port[ip->port_slot].out_packets++;
+        external_port[ip->port_slot].out_volume += n;
+    }
+    ip->out_read = ip->out_write = 0;
+    return 1;
+}
+
+void flush_all_user_output() {
+    for (int i = 0; i < user_slots; i++)
+        if (all_users[i] && !(all_users[i]->conn_flags & (CF_CLOSING | CF_LINK_DEAD)))
+            flush_message(all_users[i]);
+}
+
+void send_telnet(interactive* ip, const unsigned char* bytes, int len) {
+    if (ip->conn_flags & (CF_CLOSING | CF_LINK_DEAD))
+        return;
+    if (ring_room(ip) < len) {
+        flush_message(ip);
+        if (ring_room(ip) < len)
+            return;
+    }
+    ring_put(ip, reinterpret_cast<const char*>(bytes), len, false);
+}
+
+int shadow_catch_message(object* ob, const char* text) {
+    // The outermost shadow that defines catch_tell takes the text.
+    for (object* sh = ob->shadowed_by; sh; sh = sh->shadowed_by) {
+        if (sh->flags & O_DESTRUCTED)
+            continue;
+        copy_and_push_string(text);
+        if (safe_apply("catch_tell", sh, 1, ORIGIN_DRIVER))
+            return 1;
+        if (ob->flags & O_DESTRUCTED)
+            return 1;
+    }
+    return 0;
+}
+
+// Frames one message for a MUD port: the length in network byte order and
+// the value text of the string.
+static void add_mud_message(interactive* ip, const char* text, int len) {
+    svalue v;
+    v.type = T_STRING;
+    v.subtype = STRING_MALLOC;
+    v.u.string = int_string_copy_n(text, len);
+    char* framed = nullptr;
+    {
+        error_context econ;
+        if (!save_context(&econ)) {
+            free_string_svalue(&v);
+            return;
+        }
+        try {
+            framed = save_variable(&v);
+        } catch (const lpc_unwind&) {
+            restore_context(&econ);
+        }
+        pop_context(&econ);
+    }
+    free_string_svalue(&v);
+    if (!framed)
+        return;
+    int n = strlen(framed);
+    if (n + 4 > OUT_RING_SIZE) {
+        free_malloced_string(framed);
+        return;
+    }
+    if (ring_room(ip) < n + 4)
+        flush_message(ip);
+    if (ring_room(ip) >= n + 4) {
+        uint32_t be = htonl(n);
+        ring_put(ip, reinterpret_cast<const char*>(&be), 4, false);
+        ring_put(ip, framed, n, false);
+    }
+    free_malloced_string(framed);
+}
+
+void add_message(object* ob, const char* text, int len) {
+    interactive* ip = ob && !(ob->flags & O_DESTRUCTED) ? ob->interactive : nullptr;
+    if (!ip || (ip->conn_flags & (CF_CLOSING | CF_LINK_DEAD))) {
+        fprintf(stderr, "]%.*s", len, text);
+        return;
+    }
+    if (ob->shadowed_by) {
+        std::string copy(text, len);
+        if (shadow_catch_message(ob, copy.c_str()))
+            return;
+        if (!still_holds(ob, ip))
+            return;
+    }
+    if (ip->port_kind == PORT_MUD)
+        add_mud_message(ip, text, len);
+    else
+        ring_put(ip, text, len, ip->port_kind != PORT_BINARY);
+    if (still_holds(ob, ip) && ip->snooper)
+        receive_snoop(text, len, ip->snooper);
+    add_message_calls++;
+}
+
+void add_vmessage(object* ob, const char* fmt, ...) {
+    char buf[8192];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(buf, sizeof(buf), fmt, ap);
+    va_end(ap);
+    if (n < 0)
+        return;
+    if (n >= (int)sizeof(buf))
+        n = sizeof(buf) - 1;
+    add_message(ob, buf, n);
+}
+
+void add_binary_message(object* ob, const unsigned char* bytes, int len) {
+    interactive* ip = ob && !(ob->flags & O_DESTRUCTED) ? ob->interactive : nullptr;
+    if (!ip || (ip->conn_flags & (CF_CLOSING | CF_LINK_DEAD)))
+        return;
+    ring_put(ip, reinterpret_cast<const char*>(bytes), len, false);
+    flush_message(ip);
+}
+
+void remove_interactive(object* ob, int destructed) {
+    interactive* ip = ob ? ob->interactive : nullptr;
+    if (!ip)
+        return;
+    if (ip->conn_flags & CF_CLOSING) {
+        if (!destructed)
+            debug_message("Double call to remove_interactive()\n");
+        return;
+    }
+    if (!(ip->conn_flags & CF_LINK_DEAD))
+        flush_message(ip);
+    ip->conn_flags |= CF_CLOSING;
+    if (ip->editor)
+        save_ed_buffer(ob);
+    if (!destructed) {
+        save_command_giver(ob);
+        safe_apply("net_dead", ob, 0, ORIGIN_DRIVER);
+        restore_command_giver();
+    }
+    if (ip->snooper) {
+        ip->snooper->flags &= ~O_SNOOPING;
+        ip->snooper = nullptr;
+    }
+    if (close(ip->fd) < 0)
+        debug_message("System Error: %s:%s\n", "remove_interactive: close", strerror(errno));
+    if (ob->flags & O_HIDDEN)
+        num_hidden_users--;
+    num_user--;
+    free_svalue(&ip->fail_message);
+    ip->fail_message = const0;
+    if (ip->pending_input) {
+        sentence* s = ip->pending_input;
+        ip->pending_input = nullptr;
+        if (s->ob)
+            free_object(s->ob, "remove_interactive");
+        s->ob = nullptr;
+        free_sentence(s);
+    }
+    if (ip->input_args) {
+        free_array(ip->input_args);
+        ip->input_args = nullptr;
+    }
+    if (ip->prompt)
+        free_string(ip->prompt);
+    all_users[ip->slot] = nullptr;
+    // The owner may have changed through exec() during net_dead().
+    object* owner = ip->owner;
+    owner->interactive = nullptr;
+    free(ip);
+    free_object(owner, "remove_interactive");
+}
+
+int replace_interactive(object* new_ob, object* old) {
+    if (new_ob->interactive)
+        error("Bad argument 1 to exec()\n");
+    if (!old->interactive)
+        error("Bad argument 2 to exec()\n");
+    interactive* ip = old->interactive;
+    if (old->flags & O_HIDDEN)
+        num_hidden_users--;
+    if (new_ob->flags & O_HIDDEN)
+        num_hidden_users++;
+    new_ob->interactive = ip;
+    new_ob->flags |= O_ONCE_INTERACTIVE;
+    old->interactive = nullptr;
+    old->flags &= ~O_ONCE_INTERACTIVE;
+    ip->owner = new_ob;
+    ip->conn_flags |= CF_TRY_PROCESS_INPUT | CF_TRY_WRITE_PROMPT;
+    add_ref(new_ob, "exec");
+    if (command_giver == old)
+        set_command_giver(new_ob);
+    free_object(old, "exec");
+    return 1;
+}
+
+void set_prompt(const char* text) {
+    if (!command_giver || (command_giver->flags & O_DESTRUCTED) || !command_giver->interactive)
+        return;
+    interactive* ip = command_giver->interactive;
+    char* s = make_shared_string(text);
+    if (ip->prompt)
+        free_string(ip->prompt);
+    ip->prompt = s;
+}
+
+void set_charmode(interactive* ip) {
+    if (ip->conn_flags & CF_LINEMODE)
+        send_telnet(ip, telnet_char_mode, 3);
+    else
+        send_telnet(ip, telnet_yes_single, 3);
+}
+
+void set_linemode(interactive* ip) {
+    if (ip->conn_flags & CF_LINEMODE) {
+        send_telnet(ip, telnet_line_mode, 3);
+        send_telnet(ip, telnet_lm_mode, 7);
+    } else {
+        send_telnet(ip, telnet_no_single, 3);
+    }
+}
+
+int set_call(object* ob, sentence* sent, int flags) {
+    if (!ob || (ob->flags & O_DESTRUCTED) || !ob->interactive || ob->interactive->pending_input) {
+        return 0;
+    }
+    interactive* ip = ob->interactive;
+    ip->pending_input = sent;
+    ip->conn_flags |= flags & (CF_NO_ECHO | CF_NO_ESCAPE | CF_CHAR_MODE);
+    if (flags & 1) {
+        send_telnet(ip, telnet_yes_echo, 3);
+    }
+    if (flags & 4)
+        set_charmode(ip);
+    flush_message(ip);
+    return 1;
+}
+
+const char* query_ip_number(object* ob) {
+    if (!ob)
+        ob = command_giver;
+    if (!ob || (ob->flags & O_DESTRUCTED) || !ob->interactive)
+        return nullptr;
+    return inet_ntoa(ob->interactive->addr.sin_addr);
+}
+
+const char* query_ip_name(object* ob) {
+    if (!ob)
+        ob = command_giver;
+    if (!ob || (ob->flags & O_DESTRUCTED) || !ob->interactive)
+        return nullptr;
+    const char* name = cached_host_name(ob->interactive->addr.sin_addr.s_addr);
+    return name ? name : inet_ntoa(ob->interactive->addr.sin_addr);
+}
+
+const char* query_host_name() {
+    static char name[40];
+    if (gethostname(name, sizeof(name)) != 0)
+        name[0] = '\0';
+    name[sizeof(name) - 1] = '\0';
+    return name;
+}
+
+int query_idle(object* ob) {
+    if (!ob || (ob->flags & O_DESTRUCTED) || !ob->interactive)
+        error("query_idle() of non-interactive object.\n");
+    return current_time - ob->interactive->last_command_time;
+}

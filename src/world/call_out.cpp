@@ -1,0 +1,372 @@
+// world/call_out.cpp - delayed calls on a 32-slot wheel.
+//
+// Slot s holds the call_outs due at seconds t with t % 32 == s, in order of
+// due time; each entry's delta counts the whole 32-second cycles after the
+// entry before it.  Scheduling walks one short list; each second of the
+// clock looks at one slot.
+#include "world/call_out.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/debug_log.h"
+#include "driver/limits.h"
+#include "driver/startup.h"
+#include "efuns/outbuf.h"
+#include "efuns/svalue_to_string.h"
+#include "values/stack.h"
+#include "vm/apply.h"
+#include "vm/error.h"
+#include "vm/frame.h"
+#include "vm/function.h"
+#include "vm/interpret.h"
+#include "world/heart_beat.h"
+#include "world/object.h"
+#include "world/simulate.h"
+
+namespace {
+
+struct call_out_entry {
+    int delta;               // cycles after the previous entry of the slot
+    svalue function;         // a shared string, or a function pointer
+    object* ob;              // target of a named function (referenced), else null
+    array* args;             // extra arguments, or null
+    call_out_entry* next;
+    object* command_giver;   // saved this_player() (referenced), or null
+    int handle;
+};
+
+call_out_entry* call_list[CALLOUT_CYCLE_SIZE];
+call_out_entry* call_list_free = nullptr;
+int num_call = 0;
+int unique = 0;
+call_out_entry* cop = nullptr;   // the call_out being run
+
+call_out_entry* new_entry() {
+    if (!call_list_free) {
+        call_out_entry* block = new call_out_entry[20];
+        for (int i = 0; i < 20; i++) {
+            block[i].next = call_list_free;
+            call_list_free = &block[i];
+        }
+        num_call += 20;
+    }
+    call_out_entry* e = call_list_free;
+    call_list_free = e->next;
+    e->next = nullptr;
+    return e;
+}
+
+void free_entry(call_out_entry* e) {
+    free_svalue(&e->function);
+    e->function = const0u;
+    if (e->ob)
+        free_object(e->ob, "free_call");
+    if (e->args)
+        free_array(e->args);
+    if (e->command_giver)
+        free_object(e->command_giver, "free_call");
+    e->ob = e->command_giver = nullptr;
+    e->args = nullptr;
+    e->next = call_list_free;
+    call_list_free = e;
+}
+
+// The object a call_out runs in: its target, or its pointer's owner.
+object* entry_object(const call_out_entry* e) {
+    return e->function.type == T_FUNCTION ? e->function.u.fp->owner : e->ob;
+}
+
+bool entry_dead(const call_out_entry* e) {
+    object* ob = entry_object(e);
+    return !ob || (ob->flags & O_DESTRUCTED);
+}
+
+int seconds_left(int slot, int cycles) {
+    int now = current_time & (CALLOUT_CYCLE_SIZE - 1);
+    int s = slot - now + CALLOUT_CYCLE_SIZE * cycles;
+    if (slot < now)
+        s += CALLOUT_CYCLE_SIZE;
+    return s;
+}
+
+// Unlinks *link, carrying its delta over to the entry after it.
+call_out_entry* unlink_entry(call_out_entry** link) {
+    call_out_entry* e = *link;
+    *link = e->next;
+    if (e->next)
+        e->next->delta += e->delta;
+    e->next = nullptr;
+    return e;
+}
+
+bool same_name(const call_out_entry* e, const char* fun) {
+    return e->function.type == T_STRING && std::strcmp(e->function.u.string, fun) == 0;
+}
+
+}  // namespace
+
+int new_call_out(object* ob, svalue* fun, int delay, int num_args, svalue* args) {
+    if (delay < 0)
+        delay = 0;
+    // A call_out made by a running call_out never joins the drain that runs
+    // it: otherwise one that reschedules itself with no delay would hold
+    // the driver in this second forever.
+    if (delay == 0 && cop)
+        delay = 1;
+    call_out_entry* e = new_entry();
+    if (fun->type == T_STRING) {
+        e->function.type = T_STRING;
+        e->function.subtype = STRING_SHARED;
+        e->function.u.string = make_shared_string(fun->u.string);
+        e->ob = ob;
+        add_ref(ob, "call_out");
+    } else {
+        assign_svalue_no_free(&e->function, fun);
+        e->ob = nullptr;
+    }
+    e->command_giver = command_giver;
+    if (command_giver)
+        add_ref(command_giver, "new_call_out");
+    e->args = nullptr;
+    if (num_args > 0) {
+        e->args = allocate_empty_array(num_args);
+        for (int i = 0; i < num_args; i++)
+            assign_svalue_no_free(&e->args->item[i], &args[i]);
+    }
+    int slot = (current_time + delay) & (CALLOUT_CYCLE_SIZE - 1);
+    int cycles = delay / CALLOUT_CYCLE_SIZE;
+    call_out_entry** link = &call_list[slot];
+    while (*link && cycles >= (*link)->delta) {
+        cycles -= (*link)->delta;
+        link = &(*link)->next;
+    }
+    e->delta = cycles;
+    e->next = *link;
+    if (e->next)
+        e->next->delta -= cycles;
+    *link = e;
+    ++unique;
+    e->handle = slot + CALLOUT_CYCLE_SIZE * unique;
+    return e->handle;
+}
+
+static void run_entry(call_out_entry* e) {
+    object* cg = nullptr;
+    if (e->command_giver && !(e->command_giver->flags & O_DESTRUCTED)) {
+        cg = e->command_giver;
+    } else if (e->function.type == T_STRING) {
+        object* inner = innermost_shadow(e->ob);
+        if (inner && (inner->flags & O_ENABLE_COMMANDS))
+            cg = inner;
+    }
+    save_command_giver(cg);
+    int n = 0;
+    if (e->args) {
+        n = e->args->size;
+        check_stack_room(n);
+        for (int i = 0; i < n; i++) {
+            svalue* a = &e->args->item[i];
+            if (a->type == T_OBJECT && (a->u.ob->flags & O_DESTRUCTED))
+                *++sp = const0u;
+            else
+                assign_svalue_no_free(++sp, a);
+        }
+    }
+    set_eval(max_cost);
+    if (e->function.type == T_STRING) {
+        if (e->function.u.string[0] == '#')
+            error("Illegal function name\n");
+        apply(e->function.u.string, e->ob, n, ORIGIN_DRIVER);
+    } else {
+        call_function_pointer(e->function.u.fp, n);
+    }
+    restore_command_giver();
+}
+
+void call_out(int target) {
+    if (cop) {
+        free_entry(cop);
+        cop = nullptr;
+    }
+    error_context econ;
+    if (!save_context(&econ))
+        return;
+    for (;;) {
+        int slot = current_time & (CALLOUT_CYCLE_SIZE - 1);
+        bool stop = false;
+        while (call_list[slot] && call_list[slot]->delta == 0) {
+            cop = call_list[slot];
+            call_list[slot] = cop->next;
+            cop->next = nullptr;
+            if (!entry_dead(cop)) {
+                try {
+                    run_entry(cop);
+                } catch (const lpc_unwind&) {
+                    restore_context(&econ);
+                    const char* msg = last_error_message();
+                    if (msg && std::strstr(msg, "Too long evaluation")) {
+                        debug_message("Maximum evaluation cost reached while trying to process call_outs\n");
+                        stop = true;
+                        break;   // cop is freed at the next pass
+                    }
+                }
+            }
+            free_entry(cop);
+            cop = nullptr;
+        }
+        if (stop || current_time >= target)
+            break;
+        if (call_list[slot])
+            call_list[slot]->delta--;
+        current_time++;
+        if (current_time % HEARTBEAT_PASS_SECONDS == 0)
+            call_heart_beat();
+    }
+    pop_context(&econ);
+}
+
+int remove_call_out(object* ob, const char* fun) {
+    if (!ob || !fun)
+        return -1;
+    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {
+        int cycles = 0;
+        for (call_out_entry** link = &call_list[s]; *link; link = &(*link)->next) {
+            cycles += (*link)->delta;
+            if ((*link)->ob == ob && same_name(*link, fun)) {
+                int left = seconds_left(s, cycles);
+                free_entry(unlink_entry(link));
+                return left;
+            }
+        }
+    }
+    return -1;
+}
+
+int remove_call_out_by_handle(int handle) {
+    int s = handle & (CALLOUT_CYCLE_SIZE - 1);
+    int cycles = 0;
+    for (call_out_entry** link = &call_list[s]; *link; link = &(*link)->next) {
+        cycles += (*link)->delta;
+        if ((*link)->handle == handle) {
+            int left = seconds_left(s, cycles);
+            free_entry(unlink_entry(link));
+            return left;
+        }
+    }
+    return -1;
+}
+
+int find_call_out(object* ob, const char* fun) {
+    if (!ob || !fun)
+        return -1;
+    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {
+        int cycles = 0;
+        for (call_out_entry* e = call_list[s]; e; e = e->next) {
+            cycles += e->delta;
+            if (e->ob == ob && same_name(e, fun))
+                return seconds_left(s, cycles);
+        }
+    }
+    return -1;
+}
+
+int find_call_out_by_handle(int handle) {
+    int s = handle & (CALLOUT_CYCLE_SIZE - 1);
+    int cycles = 0;
+    for (call_out_entry* e = call_list[s]; e; e = e->next) {
+        cycles += e->delta;
+        if (e->handle == handle)
+            return seconds_left(s, cycles);
+    }
+    return -1;
+}
+
+void remove_all_call_out(object* ob) {
+    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {
+        call_out_entry** link = &call_list[s];
+        while (*link) {
+            call_out_entry* e = *link;
+            bool drop = (ob && (e->ob == ob || (e->function.type == T_FUNCTION && e->function.u.fp->owner == ob))) ||
+                        (e->function.type == T_FUNCTION && !e->function.u.fp->owner) || entry_dead(e);
+            if (drop)
+                free_entry(unlink_entry(link));
+            else
+                link = &e->next;
+        }
+    }
+}
+
+void reclaim_call_outs() {
+    remove_all_call_out(nullptr);
+    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++)
+        for (call_out_entry* e = call_list[s]; e; e = e->next)
+            if (e->command_giver && (e->command_giver->flags & O_DESTRUCTED)) {
+                free_object(e->command_giver, "reclaim_call_outs");
+                e->command_giver = nullptr;
+            }
+}
+
+array* get_all_call_outs() {
+    int n = 0;
+    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++)
+        for (call_out_entry* e = call_list[s]; e; e = e->next)
+            if (!entry_dead(e))
+                n++;
+    array* out = allocate_empty_array(n);
+    int i = 0;
+    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {
+        int cycles = 0;
+        for (call_out_entry* e = call_list[s]; e; e = e->next) {
+            cycles += e->delta;
+            if (entry_dead(e))
+                continue;
+            array* v = allocate_empty_array(3);
+            object* ob = entry_object(e);
+            v->item[0].type = T_OBJECT;
+            v->item[0].subtype = 0;
+            v->item[0].u.ob = ob;
+            add_ref(ob, "call_out_info");
+            if (e->function.type == T_STRING) {
+                assign_svalue_no_free(&v->item[1], &e->function);
+            } else {
+                outbuffer_t buf;
+                outbuf_zero(&buf);
+                svalue_to_string(&e->function, &buf, 0, 0, 0);
+                v->item[1].type = T_STRING;
+                v->item[1].subtype = STRING_MALLOC;
+                v->item[1].u.string = int_string_copy(outbuf_text(&buf));
+                outbuf_free(&buf);
+            }
+            v->item[2].type = T_NUMBER;
+            v->item[2].subtype = 0;
+            v->item[2].u.number = seconds_left(s, cycles);
+            out->item[i].type = T_ARRAY;
+            out->item[i].subtype = 0;
+            out->item[i].u.arr = v;
+            i++;
+        }
+    }
+    return out;
+}
+
+int print_call_out_usage(std::string* out, int verbose) {
+    int queued = 0;
+    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++)
+        for (call_out_entry* e = call_list[s]; e; e = e->next)
+            queued++;
+    char buf[160];
+    int bytes = num_call * 28;
+    if (verbose == 1) {
+        out->append("Call out information:\n");
+        out->append("---------------------\n");
+        snprintf(buf, sizeof buf, "Number of allocated call outs: %8d, %8d bytes\n", num_call, bytes);
+        out->append(buf);
+        snprintf(buf, sizeof buf, "Current length: %d\n", queued);
+        out->append(buf);
+    } else if (verbose != -1) {
+        snprintf(buf, sizeof buf, "call out:\t\t\t%8d %8d (current length %d)\n", num_call, bytes, queued);
+        out->append(buf);
+    }
+    return bytes;
+}

@@ -1,0 +1,66 @@
+// world/simulate.h - the life of objects: loading, cloning, destruction,
+// environments with the init() protocol, message delivery, light, the
+// command-giver stack and hidden objects.
+//
+// Every routine here may run LPC code (create, init, move_or_destruct,
+// catch_tell, id, the master's applies); callers re-check O_DESTRUCTED and
+// environments afterwards.
+#pragma once
+
+#include <cstdint>
+
+struct object;
+struct svalue;
+struct array;
+
+extern object* obj_list;            // every live object, newest first
+extern object* obj_list_destruct;   // destructed objects not yet freed
+extern int num_hidden;              // objects with O_HIDDEN
+extern int num_hidden_users;        // interactive ones among them
+
+// Loading and finding.
+object* int_load_object(const char* name);
+object* load_virtual_object(const char* name, int count);
+object* clone_object(const char* name, int num_arg);
+void give_uid_to_object(object* ob);
+void call_create(object* ob, int num_arg);
+void reset_object(object* ob);
+void reload_object(object* ob);
+
+// The random part of the reset delay: t/2 + random(t/2), 0 when t/2 is 0.
+int32_t reset_delay();
+
+// Destruction, second phase (between backend turns).
+void destruct2(object* ob);
+void remove_destructed_objects();
+
+// Environments.
+void move_object(object* item, object* dest);
+void setup_new_commands(object* dest, object* item);
+object* object_present(svalue* v, object* where);
+object* object_present2(const char* id, object* first);
+void add_light(object* ob, int n);
+
+// Messages.
+void tell_npc(object* ob, const char* text);
+void tell_room(object* room, svalue* v, array* avoid);
+void say(svalue* v, array* avoid);
+void shout_string(const char* text);
+void do_write(svalue* v);
+void print_svalue(svalue* v);
+void check_legal_string(const char* text);
+void do_message(svalue* cls, svalue* msg, array* targets, array* exclude, int recurse);
+
+// Command givers.
+void save_command_giver(object* ob);
+void restore_command_giver();
+void set_command_giver(object* ob);
+
+// Hiding.
+bool valid_hide(object* ob);
+
+// The objects of obj_list that are shown and pass the filter (new array).
+array* get_objects(bool (*filter)(object*, void*), void* data);
+
+// The innermost object that ob shadows, following its shadowing links.
+object* innermost_shadow(object* ob);

@@ -1,0 +1,125 @@
+// master.c - the master object of the test world.
+//
+// It holds the policy the tests probe (uids by directory, refused and
+// redirected paths, a refused object, virtual objects) and hands the -f
+// flags of the runner to /secure/runner, which runs the tests; that keeps
+// the run going when a test destructs and so reloads the master.
+
+#define RUNNER "/secure/runner"
+
+mixed *errors = ({ });
+string *logged = ({ });
+
+string get_root_uid() { return "Root"; }
+
+string get_bb_uid() { return "Backbone"; }
+
+// Objects below /world/lib/uid/NAME/ belong to NAME (and have no euid until
+// they set one), /world/bb to the backbone; everything else to Root.
+string creator_file(string file) {
+    string who, rest;
+    if (sscanf(file, "/world/lib/uid/%s/%s", who, rest) == 2)
+        return who;
+    if (sscanf(file, "/world/lib/bb/%s", rest) == 1)
+        return "Backbone";
+    return "Root";
+}
+
+int valid_object(object ob) {
+    return file_name(ob) != "/world/lib/denied";
+}
+
+int valid_seteuid(object ob, string euid) {
+    return euid != "Forbidden";
+}
+
+int valid_bind(object binder, object old_owner, object new_owner) {
+    return 1;
+}
+
+int valid_hide(object ob) {
+    return sscanf(file_name(ob), "/world/lib/no_hide%*s") != 1;
+}
+
+// /secret is refused; /alias/X is redirected to /world/X; paths with
+// "master-says-ok" are allowed whatever they are (the driver's own rule
+// still applies).
+mixed valid_read(string path, mixed caller, string fun) {
+    string rest;
+    if (sscanf(path, "/secret/%s", rest) == 1 || path == "/secret")
+        return 0;
+    if (sscanf(path, "/alias/%s", rest) == 1)
+        return "/world/" + rest;
+    return 1;
+}
+
+mixed valid_write(string path, mixed caller, string fun) {
+    string rest;
+    if (sscanf(path, "/secret/%s", rest) == 1)
+        return 0;
+    if (sscanf(path, "/alias/%s", rest) == 1)
+        return "/world/" + rest;
+    if (sscanf(path, "%sredirect-to-parent%s", rest, rest) == 2)
+        return "/world/../secure/master.c";
+    return 1;
+}
+
+// Names below /virtual/ become clones of a base object that records how
+// it was made.
+mixed compile_object(string name, int clone, mixed *args) {
+    string rest;
+    object ob;
+    if (sscanf(name, "/virtual/%s", rest) != 1)
+        return 0;
+    ob = clone_object("/world/lib/virtual_base");
+    ob->setup(name, clone, args);
+    return ob;
+}
+
+// Overrides are allowed, except in one file that makes the check itself
+// fail in the middle of the compilation.
+int valid_override(string file, string name, string main_file) {
+    if (file == "/world/lib/override_throws")
+        throw("override check failed\n");
+    return 1;
+}
+
+void error_handler(mapping err, int caught) {
+    errors += ({ err });
+}
+
+void log_error(string file, string message) {
+    logged += ({ message });
+    debug_message("LOG " + message);
+}
+
+mixed *query_errors() { return errors; }
+void clear_errors() { errors = ({ }); }
+string *query_logged() { return logged; }
+void clear_logged() { logged = ({ }); }
+
+string *other_flags = ({ });
+string *query_flags() { return other_flags; }
+
+// "-fFILE FUNCTION" names a test; any other text is kept for the tests.
+void flag(string arg) {
+    string a, b;
+    if (sscanf(arg, "%s %s", a, b) != 2) {
+        other_flags += ({ arg });
+        return;
+    }
+    RUNNER->add(arg);
+}
+
+int eflag_seen = -1;
+int query_eflag() { return eflag_seen; }
+
+string *epilog(int eflag) {
+    eflag_seen = eflag;
+    RUNNER->start();
+    return ({ "/world/lib/preloaded", 42, "/world/lib/preload_error" });
+}
+
+void preload(string file) {
+    load_object(file);
+}

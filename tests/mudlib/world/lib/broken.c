@@ -1,0 +1,4 @@
+// Does not compile.
+int f() {
+    return 1 +;
+}

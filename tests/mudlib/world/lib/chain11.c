@@ -1,0 +1,1 @@
+inherit "/world/lib/chain12";

@@ -1,0 +1,2 @@
+void create() { throw("create failed\n"); }
+int alive() { return 1; }

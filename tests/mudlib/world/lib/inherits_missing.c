@@ -1,0 +1,1 @@
+inherit "/world/lib/no_such_parent";

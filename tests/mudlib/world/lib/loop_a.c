@@ -1,0 +1,1 @@
+inherit "/world/lib/loop_b";

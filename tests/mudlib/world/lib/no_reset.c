@@ -1,0 +1,3 @@
+// Has neither reset nor clean_up.
+int x;
+void touch() { x++; }
