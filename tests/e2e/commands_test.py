@@ -120,6 +120,6 @@ def test_client_disconnecting_mid_output():
 try:
     run([test_verbs_and_failure_messages, test_input_to_with_echo_off_and_escape,
          test_get_char_delivers_single_characters, test_snoop_sees_input_and_output_but_not_secrets,
-         test_net_dead_when_a_client_drops, test_client_disconnecting_mid_output])
+         test_net_dead_when_a_client_drops, test_client_disconnecting_mid_output], d)
 finally:
     d.stop()

@@ -124,6 +124,6 @@ def test_scripted_telnet_client_session():
 
 try:
     run([test_first_character_administers_and_walks, test_password_is_hashed_and_checked,
-         test_two_players_talk, test_scripted_telnet_client_session])
+         test_two_players_talk, test_scripted_telnet_client_session], d)
 finally:
     d.stop()
