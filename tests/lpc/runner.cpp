@@ -276,6 +276,7 @@ int main(int argc, char** argv) {
     debug_message_fp = std::fopen("/dev/null", "w");
     init_strings(4096);
     init_identifiers();
+    add_predefines();
     if (max_cost <= 0)
         max_cost = 1000000;
     // The built-in default string limit is the one used while the

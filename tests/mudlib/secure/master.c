@@ -38,7 +38,7 @@ int valid_bind(object binder, object old_owner, object new_owner) {
 }
 
 int valid_hide(object ob) {
-    return file_name(ob) != "/world/lib/no_hide";
+    return sscanf(file_name(ob), "/world/lib/no_hide%*s") != 1;
 }
 
 // /secret is refused; /alias/X is redirected to /world/X; paths with
