@@ -5,7 +5,7 @@ from e2e_lib import Client, Driver, run, IAC, WILL, WONT
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE)
-T = BASE + 1
+T = d.base + 1
 
 
 def user(name=None):

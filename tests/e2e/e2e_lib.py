@@ -60,9 +60,11 @@ class Driver:
             open(inc, "w").close()
         self.extra = extra
         self.fd6 = fd6
-        rng = random.Random(os.getpid() * 7919 + base)
+        # Other build trees run these tests at the same time: start from a
+        # random base, not the hint, so that two runs rarely meet.
+        rng = random.Random(os.getpid() * 7919 + base + int(time.time() * 1000))
         for attempt in range(20):
-            b = base if attempt == 0 else 20000 + 10 * rng.randrange(4000)
+            b = 20000 + 10 * rng.randrange(4000)
             if not all(port_free(b + i + 1) for i in range(len(kinds))):
                 continue
             if self._start(driver, b, kinds):
@@ -89,9 +91,13 @@ class Driver:
                 return False     # a port was taken meanwhile: try others
             try:
                 socket.create_connection(("127.0.0.1", base + 1), 0.2).close()
-                return True
             except OSError:
                 time.sleep(0.05)
+                continue
+            # The port answered: make sure it is this driver that holds it
+            # (one that failed to bind ends at once).
+            time.sleep(0.3)
+            return self.proc.poll() is None
         raise RuntimeError("driver never listened:\n" + self.output())
 
     def output(self):

@@ -7,7 +7,7 @@ from e2e_lib import Client, Driver, run
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE)
-BIN, ASCII, MUD = BASE + 2, BASE + 3, BASE + 4
+BIN, ASCII, MUD = d.base + 2, d.base + 3, d.base + 4
 
 
 def mud_frame(text):

@@ -5,7 +5,7 @@ from e2e_lib import Client, Driver, run, IAC, DO, DONT, WILL, WONT, SB, SE, GA
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE)
-T = BASE + 1
+T = d.base + 1
 
 
 def test_negotiation_terminal_type_and_window_size():

@@ -11,7 +11,7 @@ from e2e_lib import Client, Driver, run, IAC, WILL, WONT
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
-T = BASE + 1
+T = d.base + 1
 
 
 def login(name, password, new):
