@@ -85,4 +85,17 @@ TEST_F(SprintfWorld, EmptyOutputIsNoString) {
     free_malloced_string(s);
 }
 
+TEST_F(SprintfWorld, TablesOfTextLongerThanTheOutputLimit) {
+    // Ten lines of 10,000 bytes: the table cuts each to its column width.
+    std::string text;
+    for (int i = 0; i < 10; i++) text += std::string(10000, static_cast<char>('a' + i)) + "\n";
+    svalue arg{T_STRING, STRING_MALLOC, {.string = int_string_copy_n(text.data(), text.size())}};
+    char* s = nullptr;
+    EXPECT_EQ(guarded([&] { s = string_print_formatted("%-#8.2s", 1, &arg); }), "");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s, "aaaaffff\nbbbbgggg\ncccchhhh\nddddiiii\neeeejjjj");
+    free_malloced_string(s);
+    free_string_svalue(&arg);
+}
+
 }  // namespace
