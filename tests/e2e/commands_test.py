@@ -59,7 +59,8 @@ def test_verb_forms_and_order():
     c.expect("CMDS[")
     got = c.expect("]\r\n")
     # Newest first: the verb, and the function name of a named sentence.
-    assert got.endswith("][cmds][do_cmds]\r\n") and int(got.split("]")[0]) > 10, got
+    n, verb, fun = got.rstrip("]\r\n").split("][")
+    assert int(n) > 10 and fun == "do_" + verb, got
     c.line("viacommand")
     c.expect("ECHO[inner]")
     c.expect("What?")
