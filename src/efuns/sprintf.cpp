@@ -435,7 +435,6 @@ void convert(sprintf_state_t* st, const svalue* v, const spec_t& sp_, bool more,
         }
         if (sp_.flags & (FL_COLUMN | FL_TABLE)) {
             if (sp_.fs == 0) sprintf_error(ERR_CST_REQUIRES_FS);
-            if (len > SPRINTF_MAX_OUTPUT) sprintf_error(ERR_BUFF_SIZE);
             if (sp_.flags & FL_COLUMN)
                 start_column(st, text, (int)len, sp_.fs, sp_.prec, sp_.pad, sp_.padlen, sp_.flags,
                              !ends_line || more, *next == 0);

@@ -99,3 +99,42 @@ TEST_F(WorldCheckValidPath, MissingOrDestructedCallerGetsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A master whose valid_read answers a path outside the mudlib and whose
+// valid_write redirects to a legal one.
+class WorldCheckValidPathWithMaster : public WorldCheckValidPath {
+protected:
+    object* master = nullptr;
+    static void returns(code_buf& c, test_program& p, const char* text) {
+        c.op(OP_SHORT_STRING).u8(p.str(text)).op(OP_RETURN);
+    }
+    void SetUp() override {
+        WorldCheckValidPath::SetUp();
+        test_program tp;
+        tp.file = "test/master.c";
+        tp.fn("get_root_uid", 0, 0, [](code_buf& c, test_program& p) { returns(c, p, "Root"); });
+        tp.fn("get_bb_uid", 0, 0, [](code_buf& c, test_program& p) { returns(c, p, "Backbone"); });
+        tp.fn("valid_read", 3, 0, [](code_buf& c, test_program& p) { returns(c, p, "/a/../../etc/passwd"); });
+        tp.fn("valid_write", 3, 0, [](code_buf& c, test_program& p) { returns(c, p, "/logs\\x"); });
+        program* prog = tp.build();
+        master = make_test_object(prog, "test/master");
+        free_prog(prog);
+        set_master(master);
+    }
+    void TearDown() override {
+        free_object(master, "test master binding");
+        master_ob = nullptr;
+        WorldCheckValidPath::TearDown();
+    }
+};
+
+TEST_F(WorldCheckValidPathWithMaster, TheDriverRuleHasTheLastWord) {
+    // whatever the master answers must still pass the driver's own rule
+    EXPECT_EQ(check("/fine/file"), "<refused>");
+    // a string answer replaces the path (as given: no second conversion)
+    EXPECT_EQ(check("/anything", 1), "logs\\x");
+}
+
+}  // namespace

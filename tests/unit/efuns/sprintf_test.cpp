@@ -1,0 +1,101 @@
+// sprintf and printf where the engine meets the rest of the driver: the
+// text printf hands to the command giver, and %O of an object, which asks
+// the master for a name while the outer format is half done.
+#include "world/save_object_fixture.h"
+
+#include "efuns/sprintf.h"
+
+namespace {
+
+using SprintfWorld = SaveObjectFixture;
+
+const char* kListener = R"(
+string heard;
+void catch_tell(string s) { heard = (heard ? heard : "") + s; }
+void say_it() { printf("%d-%s|%-4s|\n", 5, "x", "ab"); }
+void say_bad() { printf("%d %d"); }
+)";
+
+TEST_F(SprintfWorld, PrintfTellsTheCommandGiver) {
+    object* o = load("listener", kListener);
+    ASSERT_NE(o, nullptr);
+    object* saved = command_giver;
+    command_giver = o;
+    EXPECT_EQ(call(o, "say_it"), "");
+    ASSERT_EQ(o->variables[0].type, T_STRING);
+    EXPECT_STREQ(o->variables[0].u.string, "5-x|ab  |\n");
+    // Errors of the format reach the caller.
+    EXPECT_EQ(call(o, "say_bad"), "*(s)printf(): More arguments specified than passed. (arg: 0)\n");
+    command_giver = nullptr;
+    // Without a command giver the format is not even looked at.
+    EXPECT_EQ(call(o, "say_bad"), "");
+    EXPECT_STREQ(o->variables[0].u.string, "5-x|ab  |\n");
+    command_giver = saved;
+}
+
+const char* kNamer = R"(
+string object_name(object ob) {
+    // Formats again while the caller's format is in progress.
+    return sprintf("%s:%-=3s%O", "n", "a b", ({ 1 }));
+}
+)";
+
+const char* kFaultyNamer = R"(
+string object_name(object ob) { return sprintf("%d"); }
+)";
+
+const char* kUser = R"(
+string show(object ob) { return sprintf("%-=6s|%O|%s", "aa bb cc", ob, "end"); }
+)";
+
+TEST_F(SprintfWorld, ObjectNamesFromTheMasterFormatInTheirOwnState) {
+    object* namer = load("namer", kNamer);
+    object* faulty = load("faulty", kFaultyNamer);
+    object* user = load("user", kUser);
+    ASSERT_TRUE(namer && faulty && user);
+    object* saved = master_ob;
+    std::string got;
+    auto show = [&] {
+        return guarded([&] {
+            push_object(user);
+            svalue* r = apply("show", user, 1, ORIGIN_DRIVER);
+            got = r && r->type == T_STRING ? r->u.string : "?";
+        });
+    };
+    master_ob = namer;
+    EXPECT_EQ(show(), "");
+    EXPECT_EQ(got, "aa bb |/user (\"n:a b({ /* sizeof() == 1 */\n  1\n})\")|end\ncc");
+    // An error inside the master is caught there: the name stays plain.
+    master_ob = faulty;
+    EXPECT_EQ(show(), "");
+    EXPECT_EQ(got, "aa bb |/user|end\ncc");
+    master_ob = saved;
+}
+
+TEST_F(SprintfWorld, EmptyOutputIsNoString) {
+    char* s = reinterpret_cast<char*>(1);
+    EXPECT_EQ(guarded([&] { s = string_print_formatted("", 0, nullptr); }), "");
+    EXPECT_EQ(s, nullptr);
+    svalue arg = const0;
+    EXPECT_EQ(guarded([&] { s = string_print_formatted("%-@s", 1, &arg); }),
+              "*(s)printf(): Array expected. (arg: 0)\n");
+    EXPECT_EQ(guarded([&] { s = string_print_formatted("%s", 1, &arg); }), "");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s, "0");
+    free_malloced_string(s);
+}
+
+TEST_F(SprintfWorld, TablesOfTextLongerThanTheOutputLimit) {
+    // Ten lines of 10,000 bytes: the table cuts each to its column width.
+    std::string text;
+    for (int i = 0; i < 10; i++) text += std::string(10000, static_cast<char>('a' + i)) + "\n";
+    svalue arg{T_STRING, STRING_MALLOC, {.string = int_string_copy_n(text.data(), text.size())}};
+    char* s = nullptr;
+    EXPECT_EQ(guarded([&] { s = string_print_formatted("%-#8.2s", 1, &arg); }), "");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s, "aaaaffff\nbbbbgggg\ncccchhhh\nddddiiii\neeeejjjj");
+    free_malloced_string(s);
+    free_string_svalue(&arg);
+}
+
+}  // namespace
