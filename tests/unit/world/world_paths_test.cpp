@@ -119,8 +119,7 @@ protected:
         tp.fn("valid_read", 3, 0, [](code_buf& c, test_program& p) { returns(c, p, "/a/../../etc/passwd"); });
         tp.fn("valid_write", 3, 0, [](code_buf& c, test_program& p) { returns(c, p, "/logs\\x"); });
         program* prog = tp.build();
-        master = make_test_object(prog, "test/master");
-        free_prog(prog);
+        master = make_test_object(prog, "test/master");   // the fixture releases both
         set_master(master);
     }
     void TearDown() override {
