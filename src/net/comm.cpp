@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -449,6 +450,12 @@ void check_inherited_fd6() {
 }
 
 void init_user_conn() {
+    // Thousands of users need as many descriptors as the system allows.
+    rlimit lim;
+    if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &lim);
+    }
     for (int i = 0; i < NUM_EXTERNAL_PORTS; i++) {
         port_def* p = &external_port[i];
         p->in_packets = p->in_volume = p->out_packets = p->out_volume = 0;

@@ -5,7 +5,7 @@ from e2e_lib import Client, Driver, run, IAC, WILL, WONT
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE)
-T = BASE + 1
+T = d.base + 1
 
 
 def user(name=None):
@@ -120,6 +120,6 @@ def test_client_disconnecting_mid_output():
 try:
     run([test_verbs_and_failure_messages, test_input_to_with_echo_off_and_escape,
          test_get_char_delivers_single_characters, test_snoop_sees_input_and_output_but_not_secrets,
-         test_net_dead_when_a_client_drops, test_client_disconnecting_mid_output])
+         test_net_dead_when_a_client_drops, test_client_disconnecting_mid_output], d)
 finally:
     d.stop()

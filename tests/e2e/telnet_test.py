@@ -5,7 +5,7 @@ from e2e_lib import Client, Driver, run, IAC, DO, DONT, WILL, WONT, SB, SE, GA
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE)
-T = BASE + 1
+T = d.base + 1
 
 
 def test_negotiation_terminal_type_and_window_size():
@@ -120,6 +120,6 @@ try:
     run([test_negotiation_terminal_type_and_window_size, test_sequences_split_at_every_byte,
          test_are_you_there_and_timing_mark, test_suppress_go_ahead_and_linemode,
          test_long_subnegotiation_and_bad_bytes, test_huge_line_is_discarded_and_next_line_read,
-         test_client_that_never_reads_does_not_block_others])
+         test_client_that_never_reads_does_not_block_others], d)
 finally:
     d.stop()

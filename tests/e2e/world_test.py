@@ -11,7 +11,7 @@ from e2e_lib import Client, Driver, run, IAC, WILL, WONT
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
-T = BASE + 1
+T = d.base + 1
 
 
 def login(name, password, new):
@@ -124,6 +124,6 @@ def test_scripted_telnet_client_session():
 
 try:
     run([test_first_character_administers_and_walks, test_password_is_hashed_and_checked,
-         test_two_players_talk, test_scripted_telnet_client_session])
+         test_two_players_talk, test_scripted_telnet_client_session], d)
 finally:
     d.stop()

@@ -69,6 +69,20 @@ int do_spam(string arg) {
     return 1;
 }
 
+int do_ipname(string arg) {
+    write("IPNAME[" + query_ip_name(this_object()) + "][" + query_ip_number(this_object()) + "]\n");
+    return 1;
+}
+
+void resolved(string name, string number, int key) {
+    receive("RESOLVED[" + name + "][" + number + "][" + key + "]\n");
+}
+
+int do_resolve(string arg) {
+    write("KEY[" + resolve(arg, "resolved") + "]\n");
+    return 1;
+}
+
 int do_quit(string arg) {
     write("BYE\n");
     destruct(this_object());
@@ -89,6 +103,8 @@ void logon() {
     add_action("do_snoop", "snoop");
     add_action("do_spam", "spam");
     add_action("do_quit", "quit");
+    add_action("do_ipname", "ipname");
+    add_action("do_resolve", "resolve");
     write("HELLO\n");
 }
 
