@@ -85,6 +85,24 @@ TEST_F(SprintfWorld, EmptyOutputIsNoString) {
     free_malloced_string(s);
 }
 
+TEST_F(SprintfWorld, DestructedObjectsPrintAsZero) {
+    object* o = load("listener", kListener);
+    ASSERT_NE(o, nullptr);
+    svalue arg{T_OBJECT, 0, {.ob = o}};
+    char* s = nullptr;
+    ASSERT_EQ(guarded([&] { s = string_print_formatted("%O", 1, &arg); }), "");
+    EXPECT_STREQ(s, "/listener");
+    free_malloced_string(s);
+    o->flags |= O_DESTRUCTED;
+    svalue two[2] = {arg, const0};
+    ASSERT_EQ(guarded([&] { s = string_print_formatted("%O|%@O", 2, two); }),
+              "*(s)printf(): Array expected. (arg: 1)\n");
+    ASSERT_EQ(guarded([&] { s = string_print_formatted("%O", 1, &arg); }), "");
+    EXPECT_STREQ(s, "0");
+    free_malloced_string(s);
+    o->flags &= static_cast<uint16_t>(~O_DESTRUCTED);
+}
+
 TEST_F(SprintfWorld, TablesOfTextLongerThanTheOutputLimit) {
     // Ten lines of 10,000 bytes: the table cuts each to its column width.
     std::string text;
