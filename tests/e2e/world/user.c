@@ -46,6 +46,8 @@ int do_keys(string arg) {
 int do_name(string arg) {
     name = arg;
     set_living_name(arg);
+    if (arg == "keeper")
+        master()->set_keeper(this_object());
     write("NAME " + arg + "\n");
     return 1;
 }
@@ -179,6 +181,13 @@ mixed process_input(mixed what) {
 void terminal_type(string t) { write("TT[" + t + "]\n"); }
 
 void window_size(int w, int h) { write("WS[" + w + "x" + h + "]\n"); }
+
+void mxp_enable() { write("MXP ON[" + has_mxp(this_object()) + "]\n"); }
+
+int mxp_tag(string tag) {
+    write("TAG[" + tag + "]\n");
+    return 1;
+}
 
 void telnet_suboption(string s) { write("SUBOPT[" + s + "]\n"); }
 
