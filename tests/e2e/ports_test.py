@@ -33,6 +33,9 @@ def test_binary_round_trip_keeps_bytes():
     c.send(data)
     got = c.expect_raw(b"\n\n")
     assert got == data, got
+    # Text written to a binary port keeps its bare newline.
+    got = c.expect_raw(b"bin\n")
+    assert got == b"bin\n", got
     c.close()
 
 

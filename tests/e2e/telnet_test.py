@@ -4,7 +4,7 @@ import sys
 from e2e_lib import Client, Driver, run, IAC, DO, DONT, WILL, WONT, SB, SE, GA
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
-d = Driver(DRIVER, WORLD, BASE)
+d = Driver(DRIVER, WORLD, BASE, kinds=("telnet", "binary", "ascii", "MUD", "telnet"))
 T = d.base + 1
 
 
@@ -116,8 +116,33 @@ def test_client_that_never_reads_does_not_block_others():
     assert d.alive()
 
 
+def test_mxp_enable_and_line_tags():
+    c = Client(T)
+    c.expect("HELLO")
+    c.send(bytes([IAC, WILL, 91]))
+    c.expect("MXP ON[1]")
+    c.send(b"\x1b[1zsend\r\n")
+    c.expect("TAG[ [1zsend]")
+    c.line("echo plain")
+    c.expect("ECHO[plain]")
+    c.close()
+
+
+def test_connect_answering_a_connected_object_is_refused():
+    keeper = Client(T)
+    keeper.expect("HELLO")
+    keeper.line("name keeper")
+    keeper.expect("NAME keeper")
+    thief = Client(d.base + 5)
+    assert thief.closed(), "the second connection must be refused"
+    keeper.line("echo mine")
+    keeper.expect("ECHO[mine]")
+    keeper.close()
+
+
 try:
-    run([test_negotiation_terminal_type_and_window_size, test_sequences_split_at_every_byte,
+    run([test_mxp_enable_and_line_tags, test_connect_answering_a_connected_object_is_refused,
+         test_negotiation_terminal_type_and_window_size, test_sequences_split_at_every_byte,
          test_are_you_there_and_timing_mark, test_suppress_go_ahead_and_linemode,
          test_long_subnegotiation_and_bad_bytes, test_huge_line_is_discarded_and_next_line_read,
          test_client_that_never_reads_does_not_block_others], d)

@@ -20,10 +20,8 @@ protected:
         return make_test_object(tp.build(), file);
     }
     void TearDown() override {
-        // An object without functions empties the tables and the marks.
-        test_program none;
-        none.file = "test/empty.c";
-        bind(make_test_object(none.build(), "test/empty"));
+        // An object with nothing visible empties every entry and mark.
+        bind(build({}, "test/empty.c"));
         for (object* ob : bound)
             free_object(ob, "test simul binding");
         simul_efun_ob = nullptr;
