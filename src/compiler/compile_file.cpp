@@ -105,7 +105,8 @@ bool compilation_in_progress() { return compiling; }
 namespace {
 
 uint8_t string_tags[32];
-int16_t string_idx[256];
+uint16_t string_idx[256];
+constexpr uint16_t STRING_CHAIN_END = 0xffff;
 int freed_string = -1;
 
 int string_bucket(const char* s) {
@@ -135,9 +136,11 @@ int store_prog_string(const char* text) {
     char* s = make_shared_string(text);
     int h = string_bucket(s);
     if (tag_set(h)) {
-        for (int i = string_idx[h]; i >= 0; i = area_items<int16_t>(A_STRING_NEXT)[i]) {
+        for (int i = string_idx[h]; i != STRING_CHAIN_END; i = area_items<uint16_t>(A_STRING_NEXT)[i]) {
             if (area_items<char*>(A_STRINGS)[i] == s) {
-                area_items<uint16_t>(A_STRING_REFS)[i]++;
+                uint16_t& uses = area_items<uint16_t>(A_STRING_REFS)[i];
+                if (uses != 0xffff)
+                    uses++;   // saturates: such a string simply stays
                 free_string(s);
                 return i;
             }
@@ -156,14 +159,21 @@ int store_prog_string(const char* text) {
             }
     } else {
         idx = num_prog_strings();
+        if (idx >= static_cast<int>(PROG_MAX_STRINGS)) {
+            // String indexes are 2-byte operands (and 0xffff ends a chain).
+            if (idx == static_cast<int>(PROG_MAX_STRINGS))
+                yyerror("Too many strings");
+            free_string(s);
+            return 0;
+        }
         allocate_in_mem_block(A_STRINGS, sizeof(char*));
-        allocate_in_mem_block(A_STRING_NEXT, sizeof(int16_t));
+        allocate_in_mem_block(A_STRING_NEXT, sizeof(uint16_t));
         allocate_in_mem_block(A_STRING_REFS, sizeof(uint16_t));
     }
     area_items<char*>(A_STRINGS)[idx] = s;
     area_items<uint16_t>(A_STRING_REFS)[idx] = 1;
-    area_items<int16_t>(A_STRING_NEXT)[idx] = tag_set(h) ? string_idx[h] : int16_t(-1);
-    string_idx[h] = static_cast<int16_t>(idx);
+    area_items<uint16_t>(A_STRING_NEXT)[idx] = tag_set(h) ? string_idx[h] : STRING_CHAIN_END;
+    string_idx[h] = static_cast<uint16_t>(idx);
     string_tags[h >> 3] |= static_cast<uint8_t>(1u << (h & 7));
     return idx;
 }
@@ -178,14 +188,14 @@ void free_prog_string(int index) {
         return;
     char* s = area_items<char*>(A_STRINGS)[index];
     int h = string_bucket(s);
-    int16_t* next = area_items<int16_t>(A_STRING_NEXT);
+    uint16_t* next = area_items<uint16_t>(A_STRING_NEXT);
     int prev = -1;
-    int i = tag_set(h) ? string_idx[h] : -1;
-    while (i >= 0 && i != index) {
+    int i = tag_set(h) ? string_idx[h] : STRING_CHAIN_END;
+    while (i != STRING_CHAIN_END && i != index) {
         prev = i;
         i = next[i];
     }
-    if (i < 0) {
+    if (i == STRING_CHAIN_END) {
         yyerror("free_prog_string: string not in prog table.\n");
         return;
     }
@@ -193,13 +203,13 @@ void free_prog_string(int index) {
         string_idx[h] = next[index];
     else
         next[prev] = next[index];
-    if (string_idx[h] < 0 && prev < 0)
+    if (string_idx[h] == STRING_CHAIN_END && prev < 0)
         string_tags[h >> 3] &= static_cast<uint8_t>(~(1u << (h & 7)));
     free_string(s);
     area_items<char*>(A_STRINGS)[index] = nullptr;
     if (index == n - 1) {
         mem_block[A_STRINGS].current_size -= sizeof(char*);
-        mem_block[A_STRING_NEXT].current_size -= sizeof(int16_t);
+        mem_block[A_STRING_NEXT].current_size -= sizeof(uint16_t);
         mem_block[A_STRING_REFS].current_size -= sizeof(uint16_t);
         if (freed_string >= index)
             freed_string = -1;

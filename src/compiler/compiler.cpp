@@ -141,6 +141,24 @@ bool is_comparison(const tree_node* n) {
     return is_kind_op(n, NODE_UNARY, OP_NOT);
 }
 
+// Does evaluating n do anything beyond producing its value?
+bool has_side_effects(const tree_node* n) {
+    switch (n->kind) {
+    case NODE_NUMBER: case NODE_REAL: case NODE_STRING: case NODE_PARAMETER:
+    case NODE_FUNCTION_POINTER: case NODE_ANON_FUNCTION:
+        return false;
+    case NODE_OPCODE_BYTE:
+        return !(n->v.number == OP_LOCAL || n->v.number == OP_GLOBAL);
+    case NODE_AGGREGATE:
+        for (const tree_node* e = n->r.expr ? n->r.expr->r.expr : nullptr; e; e = e->r.expr)
+            if (has_side_effects(e->v.expr))
+                return true;
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool is_boolean(const tree_node* n) {
     return is_comparison(n) || (n && (n->kind == NODE_AND_OR || n->kind == NODE_AND_OR_CHAIN));
 }
@@ -936,10 +954,19 @@ tree_node* make_index(tree_node* v, tree_node* i, bool reverse) {
             yyerror("Illegal index to array constant.");
             return mixed_zero();
         }
-        tree_node* e = v->r.expr->r.expr;
-        while (k-- > 0)
-            e = e->r.expr;
-        return e->v.expr;
+        // The other elements are dropped, which is only right when they
+        // have no effects of their own.
+        tree_node* chosen = nullptr;
+        bool effects = false;
+        int pos = 0;
+        for (tree_node* e = v->r.expr->r.expr; e; e = e->r.expr, pos++) {
+            if (pos == k)
+                chosen = e->v.expr;
+            else if (has_side_effects(e->v.expr))
+                effects = true;
+        }
+        if (!effects)
+            return chosen;
     }
     if (!reverse && is_number(i) && i->v.number < 0)
         yywarn("A negative constant in arr[x] no longer means indexing from the end.  Use arr[<x]");

@@ -90,6 +90,9 @@ struct sprintf_state_t {
 };
 
 sprintf_state_t* sprintf_state = nullptr;
+// A released state kept for the next call, so that most calls allocate
+// nothing but their output.
+sprintf_state_t* spare_state = nullptr;
 
 void free_entry(layout_entry* e) {
     std::free(e->text);
@@ -112,7 +115,10 @@ void pop_sprintf_state(svalue*) {
         st->layout = e->next;
         free_entry(e);
     }
-    std::free(st);
+    if (!spare_state)
+        spare_state = st;
+    else
+        std::free(st);
 }
 
 void* xmalloc(size_t n) {
@@ -429,7 +435,6 @@ void convert(sprintf_state_t* st, const svalue* v, const spec_t& sp_, bool more,
         }
         if (sp_.flags & (FL_COLUMN | FL_TABLE)) {
             if (sp_.fs == 0) sprintf_error(ERR_CST_REQUIRES_FS);
-            if (len > SPRINTF_MAX_OUTPUT) sprintf_error(ERR_BUFF_SIZE);
             if (sp_.flags & FL_COLUMN)
                 start_column(st, text, (int)len, sp_.fs, sp_.prec, sp_.pad, sp_.padlen, sp_.flags,
                              !ends_line || more, *next == 0);
@@ -470,7 +475,20 @@ void convert(sprintf_state_t* st, const svalue* v, const spec_t& sp_, bool more,
         error("ERROR: (s)printf(): Incorrect argument type to %%%c.\n", letter);
     char buf[512];
     int n;
-    if (conv == CONV_F) {
+    if (conv == CONV_D && at == 3) {
+        // Plain "%ld": the common case, without the C library's parser.
+        int32_t v32 = v->u.number;
+        uint32_t u = v32 < 0 ? 0u - (uint32_t)v32 : (uint32_t)v32;
+        char digits[12];
+        int k = 0;
+        do {
+            digits[k++] = (char)('0' + u % 10);
+            u /= 10;
+        } while (u);
+        n = 0;
+        if (v32 < 0) buf[n++] = '-';
+        while (k) buf[n++] = digits[--k];
+    } else if (conv == CONV_F) {
         n = std::snprintf(buf, sizeof buf, fmt, (double)v->u.real);
     } else if (conv == CONV_D) {
         n = std::snprintf(buf, sizeof buf, fmt, (long)v->u.number);
@@ -592,7 +610,12 @@ const char* do_spec(sprintf_state_t* st, const char* f, int num_arg, const svalu
 }  // namespace
 
 char* string_print_formatted(const char* format, int num_arg, const svalue* argv) {
-    sprintf_state_t* st = static_cast<sprintf_state_t*>(xmalloc(sizeof(sprintf_state_t)));
+    sprintf_state_t* st = spare_state;
+    if (st)
+        spare_state = nullptr;
+    else
+        st = static_cast<sprintf_state_t*>(xmalloc(sizeof(sprintf_state_t)));
+    st->layout = nullptr;
     outbuf_zero(&st->out);
     outbuf_zero(&st->otext);
     st->cur_arg = -1;

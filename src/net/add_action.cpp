@@ -251,7 +251,10 @@ bool process_user_command() {
     object* user = ip->owner;
     add_ref(user, "process_user_command");
     save_command_giver(user);
-    if (ip->conn_flags & CF_NO_ECHO) {
+    // A '!' escape leaves the input_to waiting: its echo stays off, so
+    // that the secret typed next is not shown.
+    bool escape = command[0] == '!' && ip->pending_input && !(ip->conn_flags & CF_NO_ESCAPE);
+    if ((ip->conn_flags & CF_NO_ECHO) && !escape) {
         send_telnet(ip, telnet_no_echo, 3);
         ip->conn_flags &= ~CF_NO_ECHO;
     }

@@ -205,6 +205,9 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
         case 0:
             if (c == IAC) {
                 ip->telnet_state = 1;
+            } else if (c == 0) {
+                // NUL is a no-op on a telnet stream (it follows a bare CR);
+                // stored, it would cut the line short.
             } else if (c == 27) {
                 store(ip, ' ');
             } else if (c == 8 || c == 127) {

@@ -66,8 +66,6 @@ void f_find_object() {
 void f_environment() {
     object* ob = st_num_arg ? sp->u.ob : current_object;
     object* env = gone(ob) ? nullptr : ob->environment;
-    if (env && !object_visible(env))
-        env = nullptr;
     return_object(env, st_num_arg);
 }
 

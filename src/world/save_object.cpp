@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +47,24 @@ namespace {
 // ---------------------------------------------------------------------------
 // Writer.
 
-size_t real_text_size(float r) {
+// The "%f" text of a real (as the C library's printf writes it: to_chars
+// with a precision is specified to give the same digits, and is faster).
+// Returns its length; buf must hold 64 bytes, longer texts use `big`.
+size_t real_text(float r, char* buf, std::string* big) {
+    auto res = std::to_chars(buf, buf + 64, (double)r, std::chars_format::fixed, 6);
+    if (res.ec == std::errc()) return (size_t)(res.ptr - buf);
     int n = std::snprintf(nullptr, 0, "%f", (double)r);
-    return n > 0 ? (size_t)n : 0;
+    if (n <= 0) return 0;
+    big->assign((size_t)n + 1, '\0');
+    std::snprintf(big->data(), big->size(), "%f", (double)r);
+    big->resize((size_t)n);
+    return (size_t)n;
+}
+
+size_t real_text_size(float r) {
+    char buf[64];
+    std::string big;
+    return real_text(r, buf, &big);
 }
 
 size_t string_text_size(const char* s, size_t len) {
@@ -171,18 +187,11 @@ void save_svalue(const svalue* v, char** pos) {
         write_number(v->u.number, pos);
         return;
     case T_REAL: {
-        // The measured length leaves room for snprintf's zero byte only in
-        // the caller's extra 1, so format to the side and copy.
         char buf[64];
-        int n = std::snprintf(buf, sizeof buf, "%f", (double)v->u.real);
-        if (n >= (int)sizeof buf) {
-            std::string big(static_cast<size_t>(n) + 1, '\0');
-            std::snprintf(big.data(), big.size(), "%f", (double)v->u.real);
-            std::memcpy(p, big.data(), (size_t)n);
-        } else if (n > 0) {
-            std::memcpy(p, buf, (size_t)n);
-        }
-        *pos = p + (n > 0 ? n : 0);
+        std::string big;
+        size_t n = real_text(v->u.real, buf, &big);
+        std::memcpy(p, big.empty() ? buf : big.data(), n);
+        *pos = p + n;
         return;
     }
     case T_STRING:

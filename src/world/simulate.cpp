@@ -209,9 +209,17 @@ static bool defines_function(object* ob, const char* name) {
     return find_function_by_name(ob, name, &l);
 }
 
-// Compiles name.c (the file is known to exist); returns the program, or
-// null with inherit_file set when an inherit must be loaded first.
-static program* compile_source(const char* name, const char* path) {
+// Closes the source file on every way out of a compilation.
+struct fd_closer {
+    int fd;
+    ~fd_closer() { close(fd); }
+};
+
+// Compiles path (the file is known to exist); returns the program, or
+// null with inherit_file set when an inherit must be loaded first.  An
+// error inside the compiler unwinds through here untouched: the handling
+// context restores the command-giver stack.
+static program* compile_source(const char* path) {
     if (comp_flag)
         debug_message(" compiling /%s ...", path);
     int fd = open(path, O_RDONLY);
@@ -219,31 +227,14 @@ static program* compile_source(const char* name, const char* path) {
         debug_message("compile_file: %s\n", strerror(errno));
         error("Could not read the file '/%s'.\n", path);
     }
+    fd_closer closer{fd};
     int lines_before = total_lines;
-    program* prog = nullptr;
     save_command_giver(command_giver);
-    error_context econ;
-    if (!save_context(&econ)) {
-        close(fd);
-        restore_command_giver();
-        error("Too deep recursion.\n");
-    }
-    try {
-        prog = compile_file(fd, path);
-    } catch (const lpc_unwind&) {
-        restore_context(&econ);
-        pop_context(&econ);
-        close(fd);
-        restore_command_giver();
-        throw;
-    }
-    pop_context(&econ);
+    program* prog = compile_file(fd, path);
     restore_command_giver();
-    close(fd);
     if (comp_flag)
         debug_message(" done\n");
     update_compile_av(total_lines - lines_before);
-    (void)name;
     return prog;
 }
 
@@ -290,7 +281,7 @@ object* int_load_object(const char* lname) {
         return ob;
     }
 
-    program* prog = compile_source(name, path);
+    program* prog = compile_source(path);
     if (!prog && inherit_file) {
         char inh[LOOKUP_NAME_SIZE];
         bool fits = strip_name(inherit_file, inh, sizeof inh);

@@ -22,7 +22,8 @@ namespace {
 struct by_name {
     bool operator()(const userid* a, const userid* b) const { return a->name < b->name; }
 };
-std::set<userid*, by_name> uids;
+// Never destroyed: entries live as long as the process.
+std::set<userid*, by_name>& uids = *new std::set<userid*, by_name>;
 }  // namespace
 
 userid* add_uid(const char* name) {

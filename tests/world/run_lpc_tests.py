@@ -13,6 +13,18 @@ name begins with "test".  The master object calls them in order and logs
 A file with lines "// expect-load-error: TEXT" is instead expected to fail
 to load, with every TEXT somewhere in the driver's output.
 
+A file with a line "// boot-master: PATH" boots the driver with that master
+file instead and runs no tests: its lines "// expect-boot-output: TEXT"
+must all appear in the output and "// expect-boot-status: N" gives the
+exit status.
+
+In any file, "// driver-flags: FLAGS" adds command-line flags (split at
+blanks), every "// expect-output: TEXT" must appear in the output and no
+"// expect-no-output: TEXT" may.  "expect-compile-error", "expect-warning"
+and "expect-no-message" are other names of "expect-load-error",
+"expect-output" and "expect-no-output" (compile messages reach the output
+through the master's log_error).
+
 The runner prints one line per test and "N passed, N failed"; the exit
 status is 0 only when every test passed.
 """
@@ -25,24 +37,28 @@ import tempfile
 
 TIME_LIMIT = 60  # seconds of real time per file; a run normally takes well under one
 DEF_RE = re.compile(r"^(?:[A-Za-z_]+\s+)*\**\s*(test\w*)\s*\(")
-EXPECT_RE = re.compile(r"//\s*expect-load-error:\s*(.*\S)")
+EXPECT_RE = re.compile(r"//\s*expect-(?:load|compile)-error:\s*(.*\S)")
+DIRECTIVE_RE = re.compile(r"//\s*(boot-master|expect-boot-output|expect-boot-status|driver-flags|expect-output|expect-warning|expect-no-output|expect-no-message):\s*(.*\S)")
 
 
 def scan(path):
-    tests, expects = [], []
+    tests, expects, boot = [], [], {}
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
+            d = DIRECTIVE_RE.search(line)
+            if d:
+                boot.setdefault(d.group(1), []).append(d.group(2))
             m = DEF_RE.match(line)
-            if m and line.rstrip().endswith(("{", ")")) and m.group(1) not in tests:
+            if m and not line.rstrip().endswith(";") and m.group(1) not in tests:
                 tests.append(m.group(1))
             e = EXPECT_RE.search(line)
             if e:
                 expects.append(e.group(1))
-    return tests, expects
+    return tests, expects, boot
 
 
 def run_file(driver, mudlib, rel):
-    tests, expects = scan(os.path.join(mudlib, rel))
+    tests, expects, boot = scan(os.path.join(mudlib, rel))
     name = "/" + rel
     results = []
     with tempfile.TemporaryDirectory(prefix="lpc_world_") as scratch:
@@ -51,14 +67,20 @@ def run_file(driver, mudlib, rel):
         cfg_path = os.path.join(scratch, "test.cfg")
         with open(os.path.join(mudlib, "config.test"), encoding="utf-8") as f:
             cfg = f.read().replace("@MUDLIB@", lib)
+        if "boot-master" in boot:
+            cfg = re.sub(r"(?m)^master file : .*$", "master file : " + boot["boot-master"][0], cfg)
         with open(cfg_path, "w", encoding="utf-8") as f:
             f.write(cfg)
-        if expects:
+        if "boot-master" in boot:
+            flags = []
+        elif expects:
             flags = ["-f%s #load" % name]
         else:
             flags = ["-f%s %s" % (name, t) for t in tests]
-        if not flags:
+        if not flags and "boot-master" not in boot:
             return [(False, name, "has no test functions")], ""
+        for extra in boot.get("driver-flags", []):
+            flags = extra.split() + flags
         env = dict(os.environ, LPC_VIRTUAL_CLOCK="1")
         try:
             proc = subprocess.run([driver, cfg_path, "-N"] + flags, cwd=scratch, env=env,
@@ -77,7 +99,16 @@ def run_file(driver, mudlib, rel):
         elif line.startswith("FAIL "):
             key, _, why = line[5:].partition(": ")
             seen[key.strip()] = (False, why)
-    if expects:
+    for e in boot.get("expect-output", []) + boot.get("expect-warning", []):
+        results.append((e in out, "%s output \"%s\"" % (name, e), "not in the output"))
+    for e in boot.get("expect-no-output", []) + boot.get("expect-no-message", []):
+        results.append((e not in out, "%s no output \"%s\"" % (name, e), "in the output"))
+    if "boot-master" in boot:
+        want = boot.get("expect-boot-status", ["0"])[0]
+        results.append((str(status) == want, "%s exit status" % name, "was %s, wanted %s" % (status, want)))
+        for e in boot.get("expect-boot-output", []):
+            results.append((e in out, "%s output \"%s\"" % (name, e), "not in the output"))
+    elif expects:
         loaded_fail = ("LOADFAIL " + name) in out
         if not loaded_fail:
             results.append((False, name, "loaded, but a load error was expected"))
@@ -90,6 +121,8 @@ def run_file(driver, mudlib, rel):
             results.append((ok, key, why))
         if "DONE " not in out:
             results.append((False, name, "the run did not finish (driver status %s)" % status))
+        elif status != (0 if all(ok for ok, _, _ in results) else 1):
+            results.append((False, name, "driver exit status %s" % status))
     return results, out
 
 

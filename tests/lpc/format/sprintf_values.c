@@ -97,6 +97,10 @@ mixed test_errors() {
     eq(catch(sprintf("%f", 1)), "*ERROR: (s)printf(): Incorrect argument type to %f.\n");
     eq(catch(sprintf("%x", ({ }))), "*ERROR: (s)printf(): Incorrect argument type to %x.\n");
     eq(catch(sprintf("%@d", ({ 1, "a" }))), "*ERROR: (s)printf(): Incorrect argument type to %d.\n");
+    // Errors while columns and tables are pending release them too.
+    eq(catch(sprintf("%-=5s%d", "a b c d", "x")), "*ERROR: (s)printf(): Incorrect argument type to %d.\n");
+    eq(catch(sprintf("%'x'-#10s%s\n", "a\nb\nc", 1)), "*(s)printf(): Incorrect argument to type %s. (arg: 1)\n");
+    eq(catch(sprintf("%-=2s%'x'65530s", "a b c d e f", "")), "*(s)printf(): BUFF_SIZE overflowed... (arg: 1)\n");
     // The limit holds for output of any origin.
     eq(catch(sprintf("%-65535s%s", "", "x")), "*(s)printf(): BUFF_SIZE overflowed... (arg: 1)\n");
     if (sprintf("%-65535s", "")[65534] != ' ')

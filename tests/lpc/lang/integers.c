@@ -55,6 +55,18 @@ mixed test_assignment_wraparound() {
     return 1;
 }
 
+mixed test_float_to_int_saturates() {
+    float big = 340000000000000000000000000000000000000.0;
+    float inf = big * 10, nan = inf - inf;
+    int i = 0, j = 0, k = 0, l = 5;
+    i += big;
+    j -= big;
+    k += inf;
+    l += nan;
+    CHECK(i == 2147483647 && j == -2147483648 && k == 2147483647 && l == 0);
+    return 1;
+}
+
 mixed test_folded_limits() {
     CHECK(label(-2147483647 - 1) == 1);
     CHECK(label(5) == 2);

@@ -87,3 +87,26 @@ mixed test_bound_and_call_other_arguments_overflow() {
     CHECK(catch(down(1)) == "*Too deep recursion.\n");
     return 1;
 }
+
+mixed *caught;
+
+// Each level is a function frame and a catch frame.
+int catching(int n) {
+    mixed e = catch(catching(n + 1));
+    if (e)
+        caught += ({ e + n });
+    return 0;
+}
+
+mixed test_catch_at_the_last_frame() {
+    // this function is frame 1, catching(n) frame 2n + 2: the catch of
+    // catching(24) would need a 51st frame.
+    caught = ({});
+    catching(0);
+    CHECK(size(caught) == 1 && caught[0] == "*Can't catch too deep recursion error.\n23");
+    // One frame more below: the call of catching(24) is the 51st frame.
+    caught = ({});
+    catch(catching(0));
+    CHECK(size(caught) == 1 && caught[0] == "*Too deep recursion.\n23");
+    return 1;
+}

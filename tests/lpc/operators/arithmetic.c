@@ -73,3 +73,17 @@ mixed test_increments() {
     CHECK(i == 7);
     return 1;
 }
+
+int gint = 1.5;       // converted to int
+float gfloat = 3;     // converted to float
+
+mixed test_promotions() {
+    float f = 2;
+    int i = 2.75;
+    CHECK(gint == 1 && gfloat == 3.0);
+    CHECK(f == 2.0 && i == 2);
+    f = 7;
+    i = -2.5;
+    CHECK(f / 2 == 3.5 && i == -2);
+    return 1;
+}

@@ -33,8 +33,12 @@ int valid_seteuid(object ob, string euid) {
     return euid != "Forbidden";
 }
 
+int valid_bind(object binder, object old_owner, object new_owner) {
+    return 1;
+}
+
 int valid_hide(object ob) {
-    return file_name(ob) != "/world/lib/no_hide";
+    return sscanf(file_name(ob), "/world/lib/no_hide%*s") != 1;
 }
 
 // /secret is refused; /alias/X is redirected to /world/X; paths with
@@ -72,6 +76,14 @@ mixed compile_object(string name, int clone, mixed *args) {
     return ob;
 }
 
+// Overrides are allowed, except in one file that makes the check itself
+// fail in the middle of the compilation.
+int valid_override(string file, string name, string main_file) {
+    if (file == "/world/lib/override_throws")
+        throw("override check failed\n");
+    return 1;
+}
+
 void error_handler(mapping err, int caught) {
     errors += ({ err });
 }
@@ -86,11 +98,24 @@ void clear_errors() { errors = ({ }); }
 string *query_logged() { return logged; }
 void clear_logged() { logged = ({ }); }
 
+string *other_flags = ({ });
+string *query_flags() { return other_flags; }
+
+// "-fFILE FUNCTION" names a test; any other text is kept for the tests.
 void flag(string arg) {
+    string a, b;
+    if (sscanf(arg, "%s %s", a, b) != 2) {
+        other_flags += ({ arg });
+        return;
+    }
     RUNNER->add(arg);
 }
 
+int eflag_seen = -1;
+int query_eflag() { return eflag_seen; }
+
 string *epilog(int eflag) {
+    eflag_seen = eflag;
     RUNNER->start();
     return ({ "/world/lib/preloaded", 42, "/world/lib/preload_error" });
 }

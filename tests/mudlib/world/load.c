@@ -82,6 +82,15 @@ mixed test_create_errors_and_self_destruction() {
     return 1;
 }
 
+mixed test_errors_inside_a_compilation_reach_the_catch() {
+    mixed err = catch(load_object("/world/lib/override_throws"));
+    CHECK_EQ(err, "override check failed\n");
+    CHECK(!find_object("/world/lib/override_throws"));
+    // the compiler is free again
+    CHECK(load_object("/world/lib/chain14"));
+    return 1;
+}
+
 mixed test_valid_object_refusal() {
     mixed err = catch(load_object("/world/lib/denied"));
     CHECK_EQ(err, "*master object: valid_object() denied permission to load '/world/lib/denied'.\n");

@@ -72,6 +72,15 @@ TEST_F(CodegenDriver, StringTableSharesAndReusesSlots) {
     EXPECT_EQ(num_parse_error, 1);
     num_parse_error = 0;
     free_prog_string(b);
+    // Past 32767 entries the chains still find every string.
+    for (int i = 0; i < 40000; i++)
+        store_prog_string(("s" + std::to_string(i)).c_str());
+    int n = area_count<char*>(A_STRINGS);
+    EXPECT_EQ(store_prog_string("s39999"), n - 1);
+    EXPECT_EQ(area_count<char*>(A_STRINGS), n);
+    for (int i = 0; i < n; i++)
+        if (prog_string(i))
+            free_string(prog_string(i));
     free_areas();
 }
 

@@ -468,4 +468,26 @@ TEST_F(CodegenSource, InheritedProgramsAreHeldFromTheInheritOn) {
     free_prog(parent);
 }
 
+TEST_F(CodegenSource, InheritedHeartBeatIsFound) {
+    ASSERT_TRUE(compile("void heart_beat() { }\n")) << messages;
+    program* parent = prog;
+    prog = nullptr;
+    object ob_storage{};
+    fake_parent = &ob_storage;
+    fake_parent->prog = parent;
+    find_loaded_object_hook = find_fake;
+    ASSERT_TRUE(compile("inherit \"/p\";\nint f() { return 1; }\n")) << messages;
+    EXPECT_EQ(prog->heart_beat_index, 1);   // inherited index 0, plus one
+    ASSERT_TRUE(compile("inherit \"/p\";\nvoid heart_beat() { ::heart_beat(); }\n")) << messages;
+    int own = prog->heart_beat_index - 1 - prog->inherited_function_count;
+    ASSERT_GE(own, 0);
+    EXPECT_STREQ(prog->functions[own].name, "heart_beat");
+    EXPECT_EQ(prog->func_flags[0], (uint16_t)(FUNC_ALIAS | (prog->heart_beat_index - 1)));
+    free_prog(prog);
+    prog = nullptr;
+    find_loaded_object_hook = nullptr;
+    fake_parent = nullptr;
+    free_prog(parent);
+}
+
 }  // namespace

@@ -79,6 +79,7 @@ TEST_F(GrammarTest, ConstantFolding) {
         {"sizeof(({1, 2, 3}))", "3"},
         {"({ 1, 2, 3 })[1]", "2"},
         {"({ 1, 2, 3 })[<1]", "3"},
+        {"({ f(), 2 })[1]", "(index 1 (aggregate 2 [(call 0 []) 2]))"},
     };
     for (auto& c : cases) {
         std::string src = std::string("void f() { mixed x; x = ") + c.expr + "; }";
@@ -88,8 +89,22 @@ TEST_F(GrammarTest, ConstantFolding) {
 }
 
 TEST_F(GrammarTest, OnlyTheJoinedStringRemains) {
-    compile_result r = compile("string f() { return \"ab\" + \"cd\"; }");
-    EXPECT_TRUE(r.ok);
+    static std::string strings;
+    strings.clear();
+    write_file("test.c", "string f() { return \"ab\" + \"cd\"; }\n");
+    grammar_parse_hook = [] {
+        int n = area_count<char*>(A_STRINGS);
+        for (int i = 0; i < n; i++)
+            if (prog_string(i))
+                strings += std::string(prog_string(i)) + ";";
+    };
+    int fd = ::open("test.c", O_RDONLY);
+    program* prog = compile_file(fd, "test.c");
+    ::close(fd);
+    ASSERT_NE(prog, nullptr);
+    free_prog(prog);
+    // The file name is stored first; the two halves are gone.
+    EXPECT_EQ(strings, "test.c;abcd;");
 }
 
 struct error_case {

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "values/array.h"
@@ -121,6 +123,16 @@ TEST_F(SaveObjectBytes, RoundTripIntoAnotherObject) {
     EXPECT_EQ(read_file("rt2.o"), want);
     EXPECT_EQ(c->variables[2].u.number, 0);   // static: not restored
     EXPECT_EQ(log_text(), "");
+}
+
+TEST_F(SaveObjectBytes, CarriageReturnsAreFixedAndLogged) {
+    object* o = load("victim2", "int n; string s;\n");
+    ASSERT_NE(o, nullptr);
+    write_file("crlf.o", "#/victim2.c\r\nn 4\r\ns \"a\rb\"\r\n");
+    ASSERT_EQ(guarded([&] { restore_object(o, "crlf", 0); }), "");
+    EXPECT_EQ(o->variables[0].u.number, 4);
+    EXPECT_STREQ(o->variables[1].u.string, "a\nb");
+    EXPECT_EQ(log_text(), "\nFixing return.\n\nFixing return.\n\nFixing return.\n");
 }
 
 using SaveObjectReplace = SaveObjectFixture;
@@ -295,6 +307,37 @@ TEST_F(SaveObjectBadInput, RandomBytesNeverCrash) {
             });
             EXPECT_EQ(e, "");
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Reals are written as the C library's "%f" writes them, whatever the
+// magnitude: tiny, huge, negative, infinite.
+TEST(SaveObjectRealText, MatchesPrintfFixed) {
+    std::mt19937 rng(11);
+    std::vector<float> values = {0.0f, -0.0f, 1.5f, -2.25f, 1e-7f, 5e-7f, 3.4e38f, -3.4e38f,
+                                 1e-45f, 123456.789f, 0.0000005f, 2.5e-6f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity()};
+    for (int i = 0; i < 20000; i++) {
+        uint32_t bits = rng();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (std::isnan(f)) continue;
+        values.push_back(f);
+    }
+    for (float f : values) {
+        svalue v{T_REAL, 0, {.real = f}};
+        char want[128];
+        std::snprintf(want, sizeof want, "%f", (double)f);
+        save_svalue_depth = 0;
+        char* got = save_variable(&v);
+        ASSERT_STREQ(got, want) << "bits of " << f;
+        EXPECT_EQ(svalue_save_size(&v), std::strlen(want) + 1);
+        free_malloced_string(got);
     }
 }
 

@@ -1,0 +1,152 @@
+"""The bundled default world played over real connections: a new
+character (who becomes the administrator), a returning one with a
+password typed with echo off, walking, talking and quitting; and the same
+session driven through Debian's telnet client."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+from e2e_lib import Client, Driver, run, IAC, WILL, WONT
+
+DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
+d = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
+T = d.base + 1
+
+
+def login(name, password, new):
+    c = Client(T)
+    c.expect("By what name do you wish to be known? ")
+    c.line(name)
+    if new:
+        c.expect("Choose a password: ")
+        c.expect_raw(bytes([IAC, WILL, 1]))
+        c.line(password)
+        c.expect("Type it again: ")
+        c.line(password)
+    else:
+        c.expect("Password: ")
+        c.expect_raw(bytes([IAC, WILL, 1]))
+        c.line(password)
+        c.expect_raw(bytes([IAC, WONT, 1]))
+    c.expect("Exits:")
+    c.expect("> ")
+    return c
+
+
+def test_first_character_administers_and_walks():
+    a = Client(T)
+    a.expect("By what name do you wish to be known? ")
+    a.line("Bad Name")
+    a.expect("Names are 3 to 12 lower-case letters.")
+    a.line("alice")
+    a.expect("Choose a password: ")
+    a.line("s3cret")
+    a.line("s3cret")
+    a.expect("you administer this world")
+    a.expect("The village square")
+    a.line("east")
+    a.expect("The Crooked Lantern")
+    a.line("go west")
+    a.expect("The village square")
+    a.line("dance")
+    a.expect("What?")
+    a.line("go sideways")
+    a.expect("You cannot go sideways.")
+    a.line("quit")
+    a.expect("Goodbye, Alice.")
+    assert a.closed()
+
+
+def test_password_is_hashed_and_checked():
+    saved = open(os.path.join(d.lib, "data", "accounts.o")).read()
+    assert "s3cret" not in saved, saved
+    c = Client(T)
+    c.expect("By what name do you wish to be known? ")
+    c.line("alice")
+    c.expect("Password: ")
+    c.line("wrong")
+    c.expect("Wrong password.")
+    c.line("s3cret")
+    c.expect("The village square")
+    c.line("quit")
+    c.expect("Goodbye")
+    c.close()
+
+
+def test_two_players_talk():
+    a = login("alice", "s3cret", False)
+    b = login("bob", "hunter2", True)
+    a.expect("Bob arrives.")
+    b.line("say hello there")
+    b.expect("You say: hello there")
+    a.expect("Bob says: hello there")
+    a.line("emote waves.")
+    b.expect("Alice waves.")
+    a.line("tell bob psst")
+    b.expect("Alice tells you: psst")
+    b.line("who")
+    b.expect("Alice (administrator)")
+    b.expect("Bob")
+    b.line("north")
+    a.expect("Bob leaves.")
+    b.line("quit")
+    b.expect("Goodbye, Bob.")
+    a.line("look")
+    a.expect("The village square")
+    a.line("quit")
+    a.close()
+    b.close()
+
+
+def test_lost_link_and_reconnect():
+    a = login("alice", "s3cret", False)
+    b = login("bob", "hunter2", False)
+    a.expect("Bob arrives.")
+    b.close()
+    a.expect("Bob has lost the link.")
+    a.line("look")
+    a.expect("Bob is here, staring blankly.")
+    b = Client(T)
+    b.expect("known? ")
+    b.line("bob")
+    b.expect("Password: ")
+    b.line("hunter2")
+    b.expect("You are back.")
+    a.expect("Bob is back.")
+    a.line("quit")
+    b.line("quit")
+    b.expect("Goodbye, Bob.")
+    a.close()
+    b.close()
+
+
+def test_scripted_telnet_client_session():
+    telnet = shutil.which("telnet")
+    if not telnet:
+        print("telnet client not installed: skipped")
+        return
+    p = subprocess.Popen([telnet, "127.0.0.1", str(T)], stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    for line in ["carol", "pw1234", "pw1234", "west", "up", "say what a view", "down", "quit"]:
+        time.sleep(0.4)
+        p.stdin.write((line + "\n").encode())
+        p.stdin.flush()
+    time.sleep(1)
+    try:
+        out, _ = p.communicate(timeout=10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, _ = p.communicate()
+    text = out.decode("latin-1")
+    for want in ["By what name", "The foot of the tower", "The top of the tower",
+                 "You say: what a view", "Goodbye, Carol."]:
+        assert want in text, (want, text)
+
+
+try:
+    run([test_first_character_administers_and_walks, test_password_is_hashed_and_checked,
+         test_two_players_talk, test_lost_link_and_reconnect,
+         test_scripted_telnet_client_session], d)
+finally:
+    d.stop()

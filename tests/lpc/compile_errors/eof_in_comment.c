@@ -1,0 +1,3 @@
+// expect-compile-error: End of file in a comment
+int x;
+/* never closed

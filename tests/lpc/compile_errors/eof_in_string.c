@@ -1,0 +1,2 @@
+// expect-compile-error: End of file in string
+string s = "never closed

@@ -1,3 +1,0 @@
-int beats;
-void heart_beat() { beats++; }
-int get_beats() { return beats; }

@@ -1,0 +1,3 @@
+// expect-compile-error: End of file in array block
+string *s = @@END
+never ended

@@ -1,0 +1,3 @@
+// expect-compile-error: End of file in text block
+string s = @END
+never ended

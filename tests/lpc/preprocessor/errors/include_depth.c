@@ -1,0 +1,2 @@
+// expect-compile-error: Maximum include depth exceeded.
+#include "_self.h"

@@ -1,0 +1,3 @@
+// expect-compile-error: Missing #else/#elif
+#if 1
+int x;

@@ -1,0 +1,4 @@
+// expect-compile-error: Missing #endif
+#if 0
+#else
+int x;

@@ -1,0 +1,3 @@
+// expect-compile-error: Unexpected end of file while looking for #endif
+#if 0
+int x;

@@ -1,0 +1,4 @@
+// expect-compile-error: /preprocessor/errors/terminator.c line 2: Illegal terminator
+string s = @ END
+x
+END;

@@ -1,0 +1,1 @@
+int by_macro_value = 25;

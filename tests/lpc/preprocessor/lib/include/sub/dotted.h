@@ -1,0 +1,1 @@
+int dotted_value = 26;
