@@ -114,24 +114,27 @@ bool still_holds(object* ob, interactive* ip) {
     return !(ob->flags & O_DESTRUCTED) && ob->interactive == ip;
 }
 
-void new_user_handler(int which) {
+// Accepts one connection on port slot `which`; false when none was waiting.
+bool new_user_handler(int which) {
     sockaddr_in addr;
     socklen_t len = sizeof(addr);
+    if (external_port[which].fd < 0)
+        return false;
     int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&addr), &len);
     if (fd < 0) {
         if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
             debug_message("System Error: %s:%s\n", "new_user_handler: accept", strerror(errno));
-        return;
+        return false;
     }
     if (set_nonblocking(fd) < 0) {
         debug_message("System Error: %s:%s\n", "new_user_handler: set_socket_nonblocking 1",
                       strerror(errno));
         close(fd);
-        return;
+        return true;
     }
     if (!master_ob || (master_ob->flags & O_DESTRUCTED)) {
         close(fd);
-        return;
+        return true;
     }
     int slot = free_user_slot();
     interactive* ip = static_cast<interactive*>(calloc(1, sizeof(interactive)));
@@ -164,7 +167,7 @@ void new_user_handler(int which) {
         free_string(ip->prompt);
         close(fd);
         free(ip);
-        return;
+        return true;
     }
     master->interactive = ip;
     master->flags |= O_ONCE_INTERACTIVE;
@@ -209,7 +212,7 @@ void new_user_handler(int which) {
             (void)r;
         }
         restore_command_giver();
-        return;
+        return true;
     }
     if (master->interactive == ip) {
         remove_interactive(master, 0);
@@ -217,6 +220,7 @@ void new_user_handler(int which) {
         free_object(master, "new_user");
     }
     debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
+    return true;
 }
 
 // One value in the saved-value text; undefined when it cannot be read.
@@ -554,10 +558,10 @@ void make_selectmasks() {
 }
 
 int wait_for_sockets(int timeout_ms) {
-    // A link-dead user is removed in this pass without waiting.
-    for (const poll_who& w : poll_whom)
-        if (w.kind == PK_USER && all_users[w.index] &&
-            (all_users[w.index]->conn_flags & CF_LINK_DEAD))
+    // No waiting while there is work: a link-dead user to remove, or a
+    // command already in a buffer (it runs in this turn's command pass).
+    for (int i = 0; i < user_slots && timeout_ms > 0; i++)
+        if (all_users[i] && (all_users[i]->conn_flags & (CF_LINK_DEAD | CF_COMMAND_READY)))
             timeout_ms = 0;
     int n = poll(poll_set.data(), poll_set.size(), timeout_ms);
     if (n < 0) {
@@ -570,9 +574,12 @@ int wait_for_sockets(int timeout_ms) {
 
 void process_io() {
     size_t count = poll_set.size();
+    // Several accepts per pass, so that a crowd arriving at once is taken
+    // in quickly; bounded, so that the others are still served.
     for (size_t k = 0; k < count; k++)
         if (poll_whom[k].kind == PK_LISTEN && (poll_set[k].revents & POLLIN))
-            new_user_handler(poll_whom[k].index);
+            for (int i = 0; i < 32 && new_user_handler(poll_whom[k].index); i++) {
+            }
     for (size_t k = 0; k < count; k++) {
         if (poll_whom[k].kind != PK_USER)
             continue;

@@ -99,6 +99,28 @@ def test_two_players_talk():
     b.close()
 
 
+def test_lost_link_and_reconnect():
+    a = login("alice", "s3cret", False)
+    b = login("bob", "hunter2", False)
+    a.expect("Bob arrives.")
+    b.close()
+    a.expect("Bob has lost the link.")
+    a.line("look")
+    a.expect("Bob is here, staring blankly.")
+    b = Client(T)
+    b.expect("known? ")
+    b.line("bob")
+    b.expect("Password: ")
+    b.line("hunter2")
+    b.expect("You are back.")
+    a.expect("Bob is back.")
+    a.line("quit")
+    b.line("quit")
+    b.expect("Goodbye, Bob.")
+    a.close()
+    b.close()
+
+
 def test_scripted_telnet_client_session():
     telnet = shutil.which("telnet")
     if not telnet:
@@ -124,6 +146,7 @@ def test_scripted_telnet_client_session():
 
 try:
     run([test_first_character_administers_and_walks, test_password_is_hashed_and_checked,
-         test_two_players_talk, test_scripted_telnet_client_session], d)
+         test_two_players_talk, test_lost_link_and_reconnect,
+         test_scripted_telnet_client_session], d)
 finally:
     d.stop()
