@@ -468,6 +468,11 @@ static void replace_vital_object(object* ob, bool is_master) {
         pop_context(&econ);
     }
     if (failed || !fresh) {
+        // A copy whose create() failed stays loaded under the name; it
+        // must not shadow the object that keeps the role.
+        if (object* half = find_obj_n(name))
+            if (half != ob && !(half->flags & O_DESTRUCTED))
+                destruct_object(half);
         enter_object_hash(ob);
         free(name);
         error("Destruct on vital object failed: new copy failed to reload.");

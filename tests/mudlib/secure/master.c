@@ -7,6 +7,12 @@
 
 #define RUNNER "/secure/runner"
 
+// A test makes the next copy of the master fail to load by loading this.
+void create() {
+    if (find_object("/world/lib/break_master_reload"))
+        throw("master copy refused\n");
+}
+
 mixed *errors = ({ });
 string *logged = ({ });
 
@@ -113,6 +119,7 @@ void flag(string arg) {
 
 int eflag_seen = -1;
 int query_eflag() { return eflag_seen; }
+void set_eflag(int n) { eflag_seen = n; }
 
 string *epilog(int eflag) {
     eflag_seen = eflag;
