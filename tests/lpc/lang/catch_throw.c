@@ -94,3 +94,17 @@ mixed test_void_context_division() {
     CHECK(catch(divide(1, zero())) == "*Division by zero\n");
     return 1;
 }
+
+mixed test_errors_through_pointers_and_calls() {
+    // Errors unwind the fake frames of pointer calls and the frames of
+    // calls by name; the caller's object is in place afterwards.
+    object me = this_object();
+    function f = (: divide(1, $1) :);
+    CHECK(catch(evaluate(f, 0)) == "*Division by zero\n" && this_object() == me);
+    CHECK(catch(call_other(me, "divide", 1, 0)) == "*Division by zero\n" && this_object() == me);
+    CHECK(catch(evaluate((: call_other, me, "divide", 1 :), 0)) == "*Division by zero\n");
+    CHECK(catch(evaluate(function(int a) { return evaluate((: divide :), 1, a); }, 0)) ==
+          "*Division by zero\n");
+    CHECK(evaluate(f, 1) == 1);
+    return 1;
+}

@@ -52,6 +52,14 @@ mixed test_assignment_wraparound() {
     x = 1;
     x <<= 33;
     CHECK(x == 2);
+    x <<= -1;                            // the count is taken mod 32
+    CHECK(x == 0);
+    x = id(-2147483648);
+    x *= -1;
+    CHECK(x == -2147483648);
+    x -= 1;
+    CHECK(x == 2147483647);
+    CHECK(id(1) << id(-1) == -2147483648 && id(-1) >> id(33) == -1);
     return 1;
 }
 
