@@ -76,8 +76,6 @@ int register_input(int char_mode) {
         flags &= ~4;
     if (gone(command_giver))
         return 0;
-    if (args[0].type == T_STRING && args[0].u.string[0] == '#')
-        error("Illegal function name.\n");
     sentence* s = alloc_sentence();
     if (!set_call(command_giver, s, flags)) {
         free_sentence(s);
@@ -204,8 +202,6 @@ void f_add_action() {
     int n = st_num_arg;
     svalue* args = sp - n + 1;
     int flags = n > 2 ? (args[2].u.number & 3) : 0;
-    if (args[0].type == T_STRING && args[0].u.string[0] == '#')
-        error("Illegal function name.\n");
     if (args[1].type == T_STRING) {
         add_action(&args[0], args[1].u.string, flags);
     } else if (args[1].type == T_ARRAY) {
