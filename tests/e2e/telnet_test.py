@@ -41,7 +41,8 @@ def test_sequences_split_at_every_byte():
     for b in seq:
         c.send(bytes([b]))
     c.expect("TT[vt100]")
-    c.expect_raw(b"ECHO[a\xffb]")
+    # The byte comes back doubled: text never carries a telnet command.
+    c.expect_raw(b"ECHO[a\xff\xffb]")
     c.close()
 
 
