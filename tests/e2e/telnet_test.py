@@ -54,6 +54,13 @@ def test_are_you_there_and_timing_mark():
     c.expect("ECHO[after]")
     c.send(bytes([IAC, DO, 6]))
     c.expect_raw(bytes([IAC, WILL, 6]))
+    c.send(bytes([IAC, 244]))
+    c.expect_raw(bytes([127, IAC, WILL, 6]))
+    c.send(bytes([IAC, 243]))
+    c.expect_raw(bytes([28, IAC, WILL, 6]))
+    # EC and EL are ignored; backspace and DEL edit the line being typed.
+    c.send(b"echo abX\x08c" + bytes([IAC, 247, IAC, 248]) + b"dY\x7f\r\n")
+    c.expect("ECHO[abcd]")
     c.close()
 
 
