@@ -623,9 +623,7 @@ void reload_object(object* ob) {
     }
     if (ob->living_name)
         remove_living_name(ob);
-    ob->flags &= static_cast<uint16_t>(~O_ENABLE_COMMANDS);
     set_heart_beat(ob, 0);
-    remove_call_out(ob, nullptr);
     remove_all_call_out(ob);
     // Only the object's own light goes: what its inventory adds stays.
     int own = ob->total_light;

@@ -124,7 +124,7 @@ void set_eflag(int n) { eflag_seen = n; }
 string *epilog(int eflag) {
     eflag_seen = eflag;
     RUNNER->start();
-    return ({ "/world/lib/preloaded", 42, "/world/lib/preload_error" });
+    return ({ "/world/lib/preloaded", 42, "/world/lib/preload_error", "/world/lib/hb_at_start" });
 }
 
 void preload(string file) {
