@@ -45,6 +45,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 [ -n "$reps" ] || { [ $quick = 1 ] && reps=1 || reps=3; }
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 
 say() { echo "$*" >&2; }
 

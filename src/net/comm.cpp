@@ -405,9 +405,20 @@ void read_user(interactive* ip) {
 
 // Appends bytes to the ring, flushing when it fills.  Returns false when
 // the connection died or the rest had to be dropped.
-bool ring_put(interactive* ip, const char* text, int len, bool add_cr) {
+bool ring_put(interactive* ip, const char* text, int len, bool add_cr, bool double_iac = false) {
     for (int i = 0; i < len; i++) {
         char c = text[i];
+        if (double_iac && static_cast<unsigned char>(c) == 255) {
+            if (ip->out_length >= OUT_RING_SIZE - 1) {
+                if (!flush_message(ip))
+                    return false;
+                if (ip->out_length >= OUT_RING_SIZE - 1)
+                    return false;
+            }
+            ip->out_ring[ip->out_write] = c;
+            ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
+            ip->out_length++;
+        }
         if (add_cr && c == '\n') {
             if (ip->out_length >= OUT_RING_SIZE - 1) {
                 if (!flush_message(ip))
@@ -789,7 +800,9 @@ void add_message(object* ob, const char* text, int len) {
     if (ip->port_kind == PORT_MUD)
         add_mud_message(ip, text, len);
     else
-        ring_put(ip, text, len, ip->port_kind != PORT_BINARY);
+        // On telnet ports a byte 255 in text is sent doubled: text that a
+        // user typed can never reach another user's client as a command.
+        ring_put(ip, text, len, ip->port_kind != PORT_BINARY, ip->port_kind == PORT_TELNET);
     if (still_holds(ob, ip) && ip->snooper)
         receive_snoop(text, len, ip->snooper);
     add_message_calls++;

@@ -9,7 +9,7 @@
 //   "BENCH NAME FAIL REASON"
 // then "BENCH DONE" and shuts the driver down.  The flag "memory KIND
 // COUNT" instead makes COUNT items of one kind through /lang/memory and
-// stays up one second more, so that the peak resident size can be read
+// stays up at least a second more, so that the peak resident size can be read
 // from outside.
 
 string *queue = ({ });
@@ -71,7 +71,7 @@ void run_next() {
         err = catch(r = "/lang/memory"->make(name, n));
         debug_message("BENCH memory " + name + " " + (err ? "FAIL " + err : "ok " + r));
         current++;
-        call_out("run_next", 1);
+        call_out("run_next", 2);
         return;
     }
     if (sscanf(queue[current], "%s %d %d %s", name, n, reps, helper_name) != 4) {
