@@ -335,6 +335,35 @@ tree_node* insert_pop_value(tree_node* expr) {
     return make_unary_node(OP_POP, expr, TYPE_ANY);
 }
 
+tree_node* guarded_pop_value(tree_node* expr) {
+    if (!expr)
+        return nullptr;
+    switch (expr->kind) {
+    case NODE_NUMBER:
+    case NODE_REAL:
+    case NODE_STRING:
+        return nullptr;
+    case NODE_EFUN_CALL:
+        return insert_pop_value(expr);
+    case NODE_UNARY:
+        switch (expr->v.number) {
+        case OP_PRE_INC: case OP_POST_INC: case OP_PRE_DEC: case OP_POST_DEC:
+            return insert_pop_value(expr);
+        }
+        break;
+    case NODE_BINARY:
+        if (expr->v.number == OP_ASSIGN || expr->v.number == OP_ADD_EQ)
+            return insert_pop_value(expr);
+        break;
+    default:
+        break;
+    }
+    // Operators, indexing and ranges raise errors on bad operands: a catch
+    // exists to see them, so the whole expression runs and its value is
+    // popped.
+    return make_unary_node(OP_POP, expr, TYPE_ANY);
+}
+
 tree_node* pop_value(tree_node* expr) {
     if (!expr)
         return nullptr;

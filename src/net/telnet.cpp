@@ -229,8 +229,8 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
                 send_telnet(ip, telnet_ip_response, 4);
                 break;
             case 245:
-                // Abort output: what is queued is dropped, the mark goes out urgent.
-                ip->out_read = ip->out_write = ip->out_length = 0;
+                // Abort output: what is queued goes out now, the mark urgent.
+                flush_message(ip);
                 ip->urgent_next = 1;
                 send_telnet(ip, telnet_abort_response, 2);
                 break;

@@ -37,6 +37,17 @@ def test_verbs_and_failure_messages():
     c.close()
 
 
+def test_process_input_rewrites_and_write_prompt():
+    c = user()
+    c.line("hi")
+    c.expect("ECHO[rewritten]\r\n> ")
+    c.line("name prompty")
+    c.expect("NAME prompty\r\nPROMPT> ")
+    c.line("echo x")
+    c.expect("ECHO[x]\r\nPROMPT> ")
+    c.close()
+
+
 def test_verb_forms_and_order():
     c = user()
     c.line("'hello there")
@@ -150,7 +161,7 @@ def test_client_disconnecting_mid_output():
 
 
 try:
-    run([test_verbs_and_failure_messages, test_verb_forms_and_order, test_input_to_with_echo_off_and_escape,
+    run([test_verbs_and_failure_messages, test_process_input_rewrites_and_write_prompt, test_verb_forms_and_order, test_input_to_with_echo_off_and_escape,
          test_get_char_delivers_single_characters, test_snoop_sees_input_and_output_but_not_secrets,
          test_net_dead_when_a_client_drops, test_client_disconnecting_mid_output], d)
 finally:

@@ -54,6 +54,13 @@ def test_are_you_there_and_timing_mark():
     c.expect("ECHO[after]")
     c.send(bytes([IAC, DO, 6]))
     c.expect_raw(bytes([IAC, WILL, 6]))
+    c.send(bytes([IAC, 244]))
+    c.expect_raw(bytes([127, IAC, WILL, 6]))
+    c.send(bytes([IAC, 243]))
+    c.expect_raw(bytes([28, IAC, WILL, 6]))
+    # EC and EL are ignored; backspace and DEL edit the line being typed.
+    c.send(b"echo abX\x08c" + bytes([IAC, 247, IAC, 248]) + b"dY\x7f\r\n")
+    c.expect("ECHO[abcd]")
     c.close()
 
 
@@ -141,8 +148,39 @@ def test_connect_answering_a_connected_object_is_refused():
     keeper.close()
 
 
+def test_clients_dropping_in_every_state():
+    import socket
+    import struct
+    for i in range(60):
+        c = Client(T)
+        kind = i % 6
+        if kind == 0:
+            pass                                       # before any output
+        elif kind == 1:
+            c.expect("HELLO")
+            c.line("spam")                             # mid-output
+        elif kind == 2:
+            c.send(bytes([IAC, SB, 24, 0]) + b"half")  # inside a subnegotiation
+        elif kind == 3:
+            c.send(b"ask\r\nsecr")                     # with an input_to pending
+        elif kind == 4:
+            c.send(b"keys\r\nab")                      # in character mode
+        else:
+            c.expect("HELLO")
+            c.line("name drop%d" % i)                  # with a living name
+        # Reset instead of an orderly close.
+        c.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        c.close()
+    c = Client(T)
+    c.expect("HELLO")
+    c.line("echo survivor")
+    c.expect("ECHO[survivor]")
+    c.close()
+    assert d.alive()
+
+
 try:
-    run([test_mxp_enable_and_line_tags, test_connect_answering_a_connected_object_is_refused,
+    run([test_clients_dropping_in_every_state, test_mxp_enable_and_line_tags, test_connect_answering_a_connected_object_is_refused,
          test_negotiation_terminal_type_and_window_size, test_sequences_split_at_every_byte,
          test_are_you_there_and_timing_mark, test_suppress_go_ahead_and_linemode,
          test_long_subnegotiation_and_bad_bytes, test_huge_line_is_discarded_and_next_line_read,

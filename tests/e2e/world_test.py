@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import sys
+import threading
 import time
 from e2e_lib import Client, Driver, run, IAC, WILL, WONT
 
@@ -128,20 +129,39 @@ def test_scripted_telnet_client_session():
         return
     p = subprocess.Popen([telnet, "127.0.0.1", str(T)], stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    for line in ["carol", "pw1234", "pw1234", "west", "up", "say what a view", "down", "quit"]:
-        time.sleep(0.4)
+    out = bytearray()
+    def pump():
+        while True:
+            chunk = os.read(p.stdout.fileno(), 4096)
+            if not chunk:
+                return
+            out.extend(chunk)
+
+    reader = threading.Thread(target=pump, daemon=True)
+    reader.start()
+
+    def wait_for(text, timeout=20):
+        deadline = time.time() + timeout
+        while text.encode() not in out and time.time() < deadline:
+            time.sleep(0.05)
+        assert text.encode() in out, (text, bytes(out))
+
+    # Each line goes once the world has asked for it, as a person would type.
+    script = [("known?", "carol"), ("Choose a password:", "pw1234"), ("Type it again:", "pw1234"),
+              ("Exits:", "west"), ("The foot of the tower", "up"),
+              ("The top of the tower", "say what a view"), ("You say: what a view", "down"),
+              ("Exits: up and east.", "quit")]
+    for prompt, line in script:
+        wait_for(prompt)
         p.stdin.write((line + "\n").encode())
         p.stdin.flush()
-    time.sleep(1)
+    wait_for("Goodbye, Carol.")
+    p.stdin.close()
     try:
-        out, _ = p.communicate(timeout=10)
+        p.wait(timeout=10)
     except subprocess.TimeoutExpired:
         p.kill()
-        out, _ = p.communicate()
-    text = out.decode("latin-1")
-    for want in ["By what name", "The foot of the tower", "The top of the tower",
-                 "You say: what a view", "Goodbye, Carol."]:
-        assert want in text, (want, text)
+        p.wait()
 
 
 try:

@@ -175,7 +175,13 @@ mixed process_input(mixed what) {
         write(sprintf("MUD%O", what));
         return 1;
     }
+    if (what == "hi")
+        return "echo rewritten";
     return 0;
+}
+
+void write_prompt() {
+    write(name == "prompty" ? "PROMPT> " : "> ");
 }
 
 void terminal_type(string t) { write("TT[" + t + "]\n"); }
