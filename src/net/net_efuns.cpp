@@ -11,6 +11,7 @@
 #include "efuns/efun_table.h"
 #include "net/add_action.h"
 #include "net/comm.h"
+#include "net/telnet.h"
 #include "values/array.h"
 #include "values/buffer.h"
 #include "values/stack.h"
@@ -350,27 +351,23 @@ void f_resolve() {
 }
 
 void f_act_mxp() {
-    static const unsigned char telnet_will_mxp[] = {255, 250, 91, 255, 240};
     if (interactive* ip = current_connection())
-        send_telnet(ip, telnet_will_mxp, 5);
+        send_seq(ip, telnet::will_mxp);
 }
 
 void f_request_term_type() {
-    static const unsigned char telnet_term_query[] = {255, 250, 24, 1, 255, 240};
     if (interactive* ip = giver_connection())
-        send_telnet(ip, telnet_term_query, 6);
+        send_seq(ip, telnet::term_query);
 }
 
 void f_start_request_term_type() {
-    static const unsigned char telnet_do_ttype[] = {255, 253, 24};
     if (interactive* ip = giver_connection())
-        send_telnet(ip, telnet_do_ttype, 3);
+        send_seq(ip, telnet::do_ttype);
 }
 
 void f_request_term_size() {
-    static const unsigned char telnet_do_naws[] = {255, 253, 31};
     if (interactive* ip = giver_connection())
-        send_telnet(ip, telnet_do_naws, 3);
+        send_seq(ip, telnet::do_naws);
 }
 
 // Connection queries and output of the object and world family.
