@@ -15,6 +15,7 @@
 #include "driver/limits.h"
 #include "driver/startup.h"
 #include "net/comm.h"
+#include "net/telnet.h"
 #include "pending/net.h"
 #include "world/backend.h"
 #include "world/hooks.h"
@@ -41,8 +42,6 @@ sentence* sent_free = nullptr;
 int next_cmd_giver = 0;
 char last_verb_buf[INPUT_BUF_SIZE];
 
-const unsigned char telnet_no_echo[] = {255, 252, 1};
-const unsigned char telnet_ga[] = {255, 249};
 
 // Text to a user: straight into the connection, else through tell_object.
 void tell_user(object* ob, const char* text) {
@@ -199,7 +198,7 @@ static void run_command(interactive* ip, object* user, char* command) {
     // that the secret typed next is not shown.
     bool escape = command[0] == '!' && ip->pending_input && !(ip->conn_flags & CF_NO_ESCAPE);
     if ((ip->conn_flags & CF_NO_ECHO) && !escape) {
-        send_telnet(ip, telnet_no_echo, 3);
+        send_seq(ip, telnet::no_echo);
         ip->conn_flags &= ~CF_NO_ECHO;
     }
     ip->last_command_time = current_time;
@@ -248,7 +247,7 @@ static void run_command(interactive* ip, object* user, char* command) {
     if (holds(command_giver, ip) && !ip->pending_input)
         print_prompt(ip);
     if (holds(user, ip) && (ip->conn_flags & CF_TELNET_SEEN) && !(ip->conn_flags & CF_NO_GA))
-        send_telnet(ip, telnet_ga, 2);
+        send_seq(ip, telnet::ga);
     current_interactive = nullptr;
     restore_command_giver();
 }

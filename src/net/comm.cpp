@@ -27,6 +27,7 @@
 #include "driver/debug_log.h"
 #include "driver/rc.h"
 #include "net/add_action.h"
+#include "net/telnet.h"
 #include "pending/net.h"
 #include "world/backend.h"
 #include "world/hooks.h"
@@ -64,19 +65,6 @@ struct poll_who {
 
 std::vector<pollfd> poll_set;
 std::vector<poll_who> poll_whom;
-
-const uint8_t slc_default_flags[NUM_SLC] = {0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-const uint8_t slc_default_chars[NUM_SLC] = {0, 243, 244, 245, 246, 0, 0, 0, 237, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const unsigned char telnet_do_ttype[] = {255, 253, 24};
-const unsigned char telnet_do_naws[] = {255, 253, 31};
-const unsigned char telnet_do_mxp[] = {255, 253, 91};
-const unsigned char telnet_yes_single[] = {255, 251, 3};
-const unsigned char telnet_no_single[] = {255, 252, 3};
-const unsigned char telnet_char_mode[] = {255, 254, 34};
-const unsigned char telnet_line_mode[] = {255, 253, 34};
-const unsigned char telnet_lm_mode[] = {255, 250, 34, 1, 3, 255, 240};
-const unsigned char telnet_yes_echo[] = {255, 251, 1};
 
 [[noreturn]] void port_failure(const char* tag, int status) {
     debug_message("System Error: %s:%s\n", tag, strerror(errno));
@@ -150,14 +138,20 @@ bool new_user_handler(int which) {
     ip->mud_expect = -1;
     ip->slot = slot;
     for (int i = 0; i < NUM_SLC; i++) {
-        ip->special_chars[i][0] = slc_default_flags[i];
-        ip->special_chars[i][1] = slc_default_chars[i];
+        ip->special_chars[i][0] = telnet::slc_default_flags[i];
+        ip->special_chars[i][1] = telnet::slc_default_chars[i];
     }
     all_users[slot] = ip;
     num_user++;
 
     object* master = master_ob;
-    // The connection holds the master until connect() has answered.
+    // The connection holds the master until connect() has answered; the
+    // guard keeps the record readable even if connect() destructs it.
+    struct object_guard {
+        object* ob;
+        ~object_guard() { free_object(ob, "new_user guard"); }
+    } guard{master};
+    add_ref(master, "new_user guard");
     add_ref(master, "new_user");
     if (master->interactive) {
         // The master already holds a connection being set up: refuse.
@@ -202,9 +196,9 @@ bool new_user_handler(int which) {
         save_command_giver(ob);
         query_addr_name(ob);
         if (ip->port_kind == PORT_TELNET) {
-            send_telnet(ip, telnet_do_ttype, 3);
-            send_telnet(ip, telnet_do_naws, 3);
-            send_telnet(ip, telnet_do_mxp, 3);
+            send_seq(ip, telnet::do_ttype);
+            send_seq(ip, telnet::do_naws);
+            send_seq(ip, telnet::do_mxp);
             flush_message(ip);
         }
         if (!(ob->flags & O_DESTRUCTED)) {
@@ -216,9 +210,13 @@ bool new_user_handler(int which) {
     }
     if (master->interactive == ip) {
         remove_interactive(master, 0);
-    } else {
-        free_object(master, "new_user");
+    } else if (all_users[slot] == ip) {
+        // connect() moved the connection with exec(): it lives on with its
+        // new owner, which holds the reference now.
+        return true;
     }
+    // Otherwise the connection was removed while connect() ran (the master
+    // was destructed): the reference went with it, so none is released here.
     debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
     return true;
 }
@@ -916,17 +914,17 @@ void set_prompt(const char* text) {
 
 void set_charmode(interactive* ip) {
     if (ip->conn_flags & CF_LINEMODE)
-        send_telnet(ip, telnet_char_mode, 3);
+        send_seq(ip, telnet::char_mode);
     else
-        send_telnet(ip, telnet_yes_single, 3);
+        send_seq(ip, telnet::yes_single);
 }
 
 void set_linemode(interactive* ip) {
     if (ip->conn_flags & CF_LINEMODE) {
-        send_telnet(ip, telnet_line_mode, 3);
-        send_telnet(ip, telnet_lm_mode, 7);
+        send_seq(ip, telnet::line_mode);
+        send_seq(ip, telnet::lm_mode);
     } else {
-        send_telnet(ip, telnet_no_single, 3);
+        send_seq(ip, telnet::no_single);
     }
 }
 
@@ -938,7 +936,7 @@ int set_call(object* ob, sentence* sent, int flags) {
     ip->pending_input = sent;
     ip->conn_flags |= flags & (CF_NO_ECHO | CF_NO_ESCAPE | CF_CHAR_MODE);
     if (flags & 1) {
-        send_telnet(ip, telnet_yes_echo, 3);
+        send_seq(ip, telnet::yes_echo);
     }
     if (flags & 4)
         set_charmode(ip);

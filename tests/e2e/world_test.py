@@ -46,6 +46,8 @@ def test_first_character_administers_and_walks():
     a.line("s3cret")
     a.expect("you administer this world")
     a.expect("The village square")
+    a.line("help")
+    a.expect("As administrator: snoop [who], shutdown.")
     a.line("east")
     a.expect("The Crooked Lantern")
     a.line("go west")

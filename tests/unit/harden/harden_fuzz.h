@@ -5,9 +5,9 @@
 // std::mt19937, so a case is reproduced from its seed alone.
 //
 // The harness compiles a source as /fuzz.c in a scratch root that also
-// offers the LPC test layer's files (for inherits and includes) and a few
-// hostile headers and inheritables (self-including, mutually including,
-// self-inheriting).  A compiled program becomes an object; its global
+// holds a copy of the LPC test layer's files (for inherits and includes)
+// and a few hostile headers and inheritables (self-including, mutually
+// including, self-inheriting).  A compiled program becomes an object; its global
 // initialisers and every function it defines run under the default
 // evaluation cost limit, with no arguments and with a few odd ones.  Any
 // LPC error is a normal outcome; only crashes, hangs and sanitizer reports
@@ -430,14 +430,15 @@ public:
         if (pick(rng, 4) == 0) s += "inherit \"/inherit/lib/a\";\n";
         nf = 2 + static_cast<int>(pick(rng, 5));
         for (int i = 0; i < nf; i++) s += "mixed f" + std::to_string(i) + "(mixed a, mixed b, mixed c);\n";
-        s += "class pair { mixed l; mixed r; }\n";
+        s += "class pair { mixed l; mixed r; }\nmixed id(mixed v) { return v; }\n";
         s += "mixed g1, g2 = " + literal() + ", gi = 3, gs = \"glob\", ga = ({ 1, \"two\", 3.0 });\n";
         s += "mixed gm = ([ 1: 2, \"k\": ({ 3 }) ]), gf = (: $1 + $2 :);\nclass pair gp;\n";
-        s += "mixed id(mixed v) { return v; }\n";
+        recursive = pick(rng, 8) == 0;
         for (int i = 0; i < nf; i++) {
+            current = i;
             s += "mixed f" + std::to_string(i) +
                  "(mixed a, mixed b, mixed c) {\n    mixed x, y, arr = ({ a, b }), str = \"s\", m = ([]);\n"
-                 "    int i;\n";
+                 "    int i, k0, k1, k2, k3;\n";
             for (int n = 1 + static_cast<int>(pick(rng, 8)); n; n--) s += stmt(3, "    ");
             s += "    return " + expr(3) + ";\n}\n";
         }
@@ -456,6 +457,18 @@ private:
     // and the parameter p.
     enum { PLAIN, FUNP, CLOSURE, GLOBALS } where = PLAIN;
     int nf = 0;
+    int current = 0;          // the function being written: calls go to later ones
+    bool recursive = false;   // some programs may call back and recurse deeply
+
+    // A function the current one may call: a later one, so that calls form
+    // no cycle unless the program is a recursive one.
+    std::string callee() {
+        if (recursive || where == GLOBALS)
+            return "f" + std::to_string(pick(rng, static_cast<size_t>(nf)));
+        if (current + 1 >= nf)
+            return "id";
+        return "f" + std::to_string(current + 1 + static_cast<int>(pick(rng, static_cast<size_t>(nf - current - 1))));
+    }
 
     std::string literal() {
         static const char* const lit[] = {
@@ -463,7 +476,10 @@ private:
             "100000000000000000000000000000000000000.0", "9999999999999999999999999999999999999999999.0",
             "2147483648.0", "-2147483649.0", "0.0000000000000000000000000000000000000000000001", "\"\"", "\"abc\"", "\"%d %s\"", "({})", "({ 1, 2, 3 })", "({ ({}) })", "([])",
             "([ \"a\": 1, 2: ({}) ])", "(: $1 :)", "(: f0 :)", "(: f1, 7 :)", "(: $2 * $1 :)", "'a'"};
-        return lit[pick(rng, sizeof lit / sizeof lit[0])];
+        std::string l = lit[pick(rng, sizeof lit / sizeof lit[0])];
+        if (!recursive && (l == "(: f0 :)" || l == "(: f1, 7 :)"))
+            return "(: id :)";
+        return l;
     }
 
     std::string lvalue() {
@@ -523,8 +539,11 @@ private:
             where = was;
             return f;
         }
-        case 14: return "call_other(this_object(), \"f" + std::to_string(pick(rng, 3)) + "\", " + e1 + ", " + e2 + ")";
-        case 15: return "f" + std::to_string(pick(rng, static_cast<size_t>(nf))) + "(" + e1 + ", " + e2 + ", 0)";
+        case 14: return "call_other(this_object(), \"" + callee() + "\", " + e1 + ", " + e2 + ")";
+        case 15: {
+            std::string f = callee();
+            return f + "(" + e1 + (f == "id" ? ")" : ", " + e2 + ", 0)");
+        }
         case 16: return "catch(" + e1 + ")";
         case 17: return std::string(pick(rng, 2) ? "-" : pick(rng, 2) ? "!" : "~") + "id(" + e1 + ")";
         case 18: return "(" + lvalue() + (pick(rng, 2) ? "++" : "--") + ")";
@@ -540,19 +559,22 @@ private:
         std::string e = expr(2 + static_cast<int>(pick(rng, 2)));
         if (d <= 0) return ind + e + ";\n";
         std::string in2 = ind + "    ";
+        // Each nesting depth counts its loops in its own variable, so loops
+        // end (the statements never assign the counters).
+        std::string k = "k" + std::to_string(d);
         switch (pick(rng, 14)) {
         case 0: case 1: case 2: return ind + e + ";\n";
         case 3: return ind + "if (" + e + ")\n" + stmt(d - 1, in2) + ind + "else\n" + stmt(d - 1, in2);
-        case 4: return ind + "for (i = 0; i < 5; i++) {\n" + stmt(d - 1, in2) + ind + "}\n";
+        case 4: return ind + "for (" + k + " = 0; " + k + " < 5; " + k + "++) {\n" + stmt(d - 1, in2) + ind + "}\n";
         case 5: return ind + "foreach (x in " + expr(1) + ") {\n" + stmt(d - 1, in2) + ind + "}\n";
         case 6: return ind + "foreach (x, y in " + expr(1) + ")\n" + stmt(d - 1, in2);
         case 7:
             return ind + "switch (" + e + ") {\n" + ind + "case 0: " + stmt(0, "") + ind + "case 1..3: " + stmt(0, "") +
                    ind + "case -2147483648: " + stmt(0, "") + ind + "default: " + stmt(0, "") + ind + "}\n";
         case 8:
-            return ind + "while (i++ < 4) {\n" + stmt(d - 1, in2) + ind + (pick(rng, 2) ? "continue;\n" : "break;\n") +
-                   ind + "}\n";
-        case 9: return ind + "do {\n" + stmt(d - 1, in2) + ind + "} while (i-- > 0);\n";
+            return ind + "{ " + k + " = 0;\n" + ind + "while (" + k + "++ < 4) {\n" + stmt(d - 1, in2) + ind +
+                   (pick(rng, 2) ? "continue;\n" : "break;\n") + ind + "} }\n";
+        case 9: return ind + "{ " + k + " = 0;\n" + ind + "do {\n" + stmt(d - 1, in2) + ind + "} while (" + k + "++ < 2); }\n";
         case 10: return ind + "catch(" + e + ");\n";
         case 11: return ind + "if (" + e + ") return " + expr(1) + ";\n";
         case 12: return ind + "switch (" + e + ") {\n" + ind + "case \"abc\": " + stmt(0, "") + ind + "case \"\": break;\n" + ind + "}\n";
@@ -605,9 +627,12 @@ public:
         char tmpl[] = "/tmp/harden_fuzz_XXXXXX";
         root = mkdtemp(tmpl);
         std::error_code ec;
+        // A copy, not links: fuzzed code may reach efuns that write or
+        // remove files.
         for (const auto& entry : std::filesystem::directory_iterator(lpc_test_root(), ec))
             if (entry.is_directory())
-                std::filesystem::create_directory_symlink(entry.path(), root / entry.path().filename(), ec);
+                std::filesystem::copy(entry.path(), root / entry.path().filename(),
+                                      std::filesystem::copy_options::recursive, ec);
         write("loop.h", "#include \"loop.h\"\nint loop_var;\n");
         write("ping.h", "#include \"pong.h\"\n");
         write("pong.h", "#include \"ping.h\"\n");
