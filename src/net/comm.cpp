@@ -735,10 +735,14 @@ int shadow_catch_message(object* ob, const char* text) {
         if (sh->flags & O_DESTRUCTED)
             continue;
         copy_and_push_string(text);
-        if (safe_apply("catch_tell", sh, 1, ORIGIN_DRIVER))
+        add_ref(sh, "catch_tell");
+        bool took = safe_apply("catch_tell", sh, 1, ORIGIN_DRIVER) != nullptr;
+        bool sh_gone = sh->flags & O_DESTRUCTED;
+        free_object(sh, "catch_tell");
+        if (took || (ob->flags & O_DESTRUCTED))
             return 1;
-        if (ob->flags & O_DESTRUCTED)
-            return 1;
+        if (sh_gone)
+            return 0;   // its links are no longer to be followed
     }
     return 0;
 }
