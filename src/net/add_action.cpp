@@ -515,6 +515,11 @@ void remove_sent(object* ob, object* user) {
 }
 
 void free_sentences(object* ob) {
+    if (ob->actions) {
+        // A verb search running over this list must not go on.
+        illegal_sentence_ob = ob;
+        illegal_sentence_action = 2;
+    }
     while (ob->actions) {
         sentence* s = ob->actions;
         ob->actions = s->next;

@@ -145,7 +145,13 @@ bool new_user_handler(int which) {
     num_user++;
 
     object* master = master_ob;
-    // The connection holds the master until connect() has answered.
+    // The connection holds the master until connect() has answered; the
+    // guard keeps the record readable even if connect() destructs it.
+    struct object_guard {
+        object* ob;
+        ~object_guard() { free_object(ob, "new_user guard"); }
+    } guard{master};
+    add_ref(master, "new_user guard");
     add_ref(master, "new_user");
     if (master->interactive) {
         // The master already holds a connection being set up: refuse.
@@ -204,9 +210,13 @@ bool new_user_handler(int which) {
     }
     if (master->interactive == ip) {
         remove_interactive(master, 0);
-    } else {
-        free_object(master, "new_user");
+    } else if (all_users[slot] == ip) {
+        // connect() moved the connection with exec(): it lives on with its
+        // new owner, which holds the reference now.
+        return true;
     }
+    // Otherwise the connection was removed while connect() ran (the master
+    // was destructed): the reference went with it, so none is released here.
     debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
     return true;
 }
@@ -725,10 +735,14 @@ int shadow_catch_message(object* ob, const char* text) {
         if (sh->flags & O_DESTRUCTED)
             continue;
         copy_and_push_string(text);
-        if (safe_apply("catch_tell", sh, 1, ORIGIN_DRIVER))
+        add_ref(sh, "catch_tell");
+        bool took = safe_apply("catch_tell", sh, 1, ORIGIN_DRIVER) != nullptr;
+        bool sh_gone = sh->flags & O_DESTRUCTED;
+        free_object(sh, "catch_tell");
+        if (took || (ob->flags & O_DESTRUCTED))
             return 1;
-        if (ob->flags & O_DESTRUCTED)
-            return 1;
+        if (sh_gone)
+            return 0;   // its links are no longer to be followed
     }
     return 0;
 }

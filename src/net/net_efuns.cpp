@@ -335,17 +335,7 @@ void f_snoop() {
 }
 
 void f_resolve() {
-    svalue* cb = sp;
-    char name[100];
-    strncpy(name, sp[-1].u.string, sizeof(name) - 1);
-    name[sizeof(name) - 1] = '\0';
-    int r;
-    if (svalue_strlen(sp - 1) >= 88) {
-        svalue copy = *cb;
-        r = query_addr_number(sp[-1].u.string, &copy);
-    } else {
-        r = query_addr_number(name, cb);
-    }
+    int r = query_addr_number(sp[-1].u.string, sp);
     pop_2_elems();
     push_number(r);
 }

@@ -179,8 +179,25 @@ def test_clients_dropping_in_every_state():
     assert d.alive()
 
 
+def test_master_destructed_inside_connect():
+    d2 = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
+    try:
+        old = Client(d2.base + 1)
+        old.expect("HELLO")
+        old.line("name doom")
+        old.expect("NAME doom")
+        new = Client(d2.base + 1)
+        assert new.closed(), "the connection must be refused"
+        old.line("echo still")
+        old.expect("ECHO[still]")
+        old.close()
+        assert d2.alive(), d2.output()
+    finally:
+        d2.stop()
+
+
 try:
-    run([test_clients_dropping_in_every_state, test_mxp_enable_and_line_tags, test_connect_answering_a_connected_object_is_refused,
+    run([test_master_destructed_inside_connect, test_clients_dropping_in_every_state, test_mxp_enable_and_line_tags, test_connect_answering_a_connected_object_is_refused,
          test_negotiation_terminal_type_and_window_size, test_sequences_split_at_every_byte,
          test_are_you_there_and_timing_mark, test_suppress_go_ahead_and_linemode,
          test_long_subnegotiation_and_bad_bytes, test_huge_line_is_discarded_and_next_line_read,

@@ -142,19 +142,19 @@ def test_scripted_telnet_client_session():
     reader = threading.Thread(target=pump, daemon=True)
     reader.start()
 
-    def wait_for(text, timeout=20):
+    def wait_for(text, times=1, timeout=20):
         deadline = time.time() + timeout
-        while text.encode() not in out and time.time() < deadline:
+        while bytes(out).count(text.encode()) < times and time.time() < deadline:
             time.sleep(0.05)
-        assert text.encode() in out, (text, bytes(out))
+        assert bytes(out).count(text.encode()) >= times, (text, bytes(out))
 
     # Each line goes once the world has asked for it, as a person would type.
-    script = [("known?", "carol"), ("Choose a password:", "pw1234"), ("Type it again:", "pw1234"),
-              ("Exits:", "west"), ("The foot of the tower", "up"),
-              ("The top of the tower", "say what a view"), ("You say: what a view", "down"),
-              ("Exits: up and east.", "quit")]
-    for prompt, line in script:
-        wait_for(prompt)
+    script = [("known?", 1, "carol"), ("Choose a password:", 1, "pw1234"),
+              ("Type it again:", 1, "pw1234"), ("Exits:", 1, "west"),
+              ("The foot of the tower", 1, "up"), ("The top of the tower", 1, "say what a view"),
+              ("You say: what a view", 1, "down"), ("The foot of the tower", 2, "quit")]
+    for prompt, times, line in script:
+        wait_for(prompt, times)
         p.stdin.write((line + "\n").encode())
         p.stdin.flush()
     wait_for("Goodbye, Carol.")

@@ -46,6 +46,8 @@ int do_keys(string arg) {
 int do_name(string arg) {
     name = arg;
     set_living_name(arg);
+    if (arg == "doom")
+        master()->set_doomed();
     if (arg == "keeper")
         master()->set_keeper(this_object());
     write("NAME " + arg + "\n");

@@ -14,12 +14,16 @@ mixed test_overrides_through_levels() {
     CHECK(level() == "child>parent>grand");
     CHECK(parent::level() == "parent>grand");
     CHECK(deep_only() == "deep" && ::deep_only() == "deep");   // two levels up
+    CHECK(parent::deep_only() == "deep");
     CHECK(this_object()->level() == "child>parent>grand");
     return 1;
 }
 
 mixed test_prototype_filled_by_the_inheriting_program() {
     CHECK(calls_hook() == 42);     // grand's code reaches this hook
+    // In the object of grand itself the prototype stays undefined.
+    CHECK(catch(find_object("/lang/lib/grand")->calls_hook()) ==
+          "*Undefined function called: hook\n");
     return 1;
 }
 

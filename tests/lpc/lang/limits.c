@@ -9,7 +9,7 @@ int down(int n) {
     return down(n + 1) + 1;
 }
 
-// The efuns are not needed here: these helpers count and build arrays.
+// Counting and building arrays in LPC keeps these tests free of efuns.
 int size(mixed *a) {
     int n;
     foreach (mixed x in a)
