@@ -4,6 +4,7 @@ password typed with echo off, walking, talking and quitting; and the same
 session driven through Debian's telnet client."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -124,6 +125,23 @@ def test_lost_link_and_reconnect():
     b.close()
 
 
+def test_termination_request_ends_the_driver():
+    d2 = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
+    try:
+        c = Client(d2.base + 1)
+        c.expect("known? ")
+        c.line("zoe")
+        c.line("pw")
+        c.line("pw")
+        c.expect("Exits:")
+        d2.proc.send_signal(signal.SIGTERM)
+        assert c.closed()
+        d2.proc.wait(timeout=20)
+        assert "crash() in master called successfully" in d2.output(), d2.output()
+    finally:
+        d2.stop()
+
+
 def test_scripted_telnet_client_session():
     telnet = shutil.which("telnet")
     if not telnet:
@@ -168,7 +186,7 @@ def test_scripted_telnet_client_session():
 
 try:
     run([test_first_character_administers_and_walks, test_password_is_hashed_and_checked,
-         test_two_players_talk, test_lost_link_and_reconnect,
+         test_two_players_talk, test_lost_link_and_reconnect, test_termination_request_ends_the_driver,
          test_scripted_telnet_client_session], d)
 finally:
     d.stop()
