@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # bench/run.sh - the language benchmarks in one go: every program of
-# bench/lang/programs.txt in LPC (inside the driver's own compiler and
-# interpreter), Lua 5.4, LuaJIT with its JIT off and Python 3, then compile
-# speed and memory use.  Prints one table; never fails on a slow result.
+# bench/lang/programs.txt in LPC (run by the master of the benchmark world
+# bench/mudlib inside the real driver), Lua 5.4, LuaJIT with its JIT off
+# and Python 3, then compile speed and memory use.  Prints one table; never
+# fails on a slow result.
 #
 #   bench/run.sh [--quick] [--reps R] [--no-install] [--build DIR] [NAME...]
 #
@@ -11,6 +12,8 @@
 #   --reps R      runs per program and language; the best time counts
 #                 (default 3, 1 with --quick)
 #   --no-install  do not install lua5.4 and luajit when they are missing
+#   --harness     run the LPC programs in lpc_bench (the compiler and
+#                 interpreter without the world) instead of the driver
 #   --build DIR   build directory (default build/bench)
 #   NAME...       only these programs
 #
@@ -26,6 +29,7 @@ manifest=$lang/programs.txt
 quick=0
 reps=
 install=1
+harness=0
 build=$top/build/bench
 names=()
 while [ $# -gt 0 ]; do
@@ -33,6 +37,7 @@ while [ $# -gt 0 ]; do
         --quick) quick=1 ;;
         --reps) reps=$2; shift ;;
         --no-install) install=0 ;;
+        --harness) harness=1 ;;
         --build) build=$2; shift ;;
         -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
         *) names+=("$1") ;;
@@ -40,6 +45,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 [ -n "$reps" ] || { [ $quick = 1 ] && reps=1 || reps=3; }
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 
 say() { echo "$*" >&2; }
 
@@ -60,23 +66,75 @@ fi
 have() { command -v "$1" >/dev/null; }
 python=$(command -v python3 || true)
 
-# --- the LPC harness ----------------------------------------------------------
-say "building lpc_bench in $build ..."
+# --- the driver and the LPC harness -------------------------------------------
+say "building the driver and lpc_bench in $build ..."
 if ! { cmake -S "$top" -B "$build" -DLPC_BENCH=ON >"$build.log" 2>&1 &&
-       cmake --build "$build" -j"$(nproc)" --target lpc_bench >>"$build.log" 2>&1; }; then
+       cmake --build "$build" -j"$(nproc)" --target driver lpc_bench >>"$build.log" 2>&1; }; then
     say "build failed; see $build.log"
     exit 1
 fi
+driver=$build/driver
 lpc_bench=$build/bench/lpc_bench
 
-# --- programs -----------------------------------------------------------------
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-lpc_args=(run "$lang/lpc" "$manifest" --reps "$reps")
-[ $quick = 1 ] && lpc_args+=(--quick)
-say "running the LPC programs ..."
-"$lpc_bench" "${lpc_args[@]}" "${names[@]}" >"$tmp/lpc" 2>"$tmp/lpc.err"
+# The benchmark world: bench/mudlib with the programs as /lang, in a
+# scratch copy (the driver writes its log below the mudlib).
+world=$tmp/world
+mkdir -p "$world"
+cp -r "$here/mudlib" "$world/lib"
+mkdir -p "$world/lib/log"
+cp -r "$lang/lpc" "$world/lib/lang"
+sed "s|@MUDLIB@|$world/lib|" "$here/mudlib/config.bench" >"$world/bench.cfg"
+
+# run_world FLAG... : boots the driver on the world with these -f flags
+run_world() {
+    (cd "$world" && LPC_VIRTUAL_CLOCK=1 timeout 900 "$driver" "$world/bench.cfg" -N "$@" \
+        </dev/null 2>&1 | sed -n 's/^\]*BENCH //p')
+}
+
+# --- programs -----------------------------------------------------------------
+selected() {
+    [ ${#names[@]} -eq 0 ] && return 0
+    local x
+    for x in "${names[@]}"; do [ "$x" = "$1" ] && return 0; done
+    return 1
+}
+
+lpc_mode=driver
+[ "$harness" = 1 ] && lpc_mode=harness
+if [ $lpc_mode = driver ]; then
+    say "running the LPC programs in the driver on the benchmark world ..."
+    flags=()
+    while read -r name n_full n_quick e_full e_quick; do
+        case $name in ''|'#'*) continue ;; esac
+        selected "$name" || continue
+        n=$n_full
+        [ $quick = 1 ] && n=$n_quick
+        helper=$(sed -n 's|^// helper: ||p' "$lang/lpc/$name.c" | head -1)
+        flags+=("-f$name $n $reps${helper:+ $helper}")
+    done <"$manifest"
+    run_world "${flags[@]}" >"$tmp/world.out"
+    if grep -q '^DONE' "$tmp/world.out"; then
+        # "NAME ok USECS RESULT" / "NAME skip|FAIL REASON" -> the harness's columns
+        awk '$1 == "DONE" || $1 == "ERROR" { next }
+             $2 == "ok" { r = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", r)
+                          printf "%s\tok\t%.4f\t%s\n", $1, $3 / 1e6, r; next }
+             { r = $0; sub(/^[^ ]+ [^ ]+ /, "", r); printf "%s\t%s\t0\t%s\n", $1, $2, r }' \
+            "$tmp/world.out" >"$tmp/lpc"
+    else
+        say "the driver did not finish the run ($(tail -1 "$tmp/world.out")); using lpc_bench"
+        echo "driver run: $(tail -1 "$tmp/world.out"); LPC times from lpc_bench" >>"$tmp/notes"
+        lpc_mode=harness
+    fi
+fi
+if [ $lpc_mode = harness ]; then
+    say "running the LPC programs in lpc_bench ..."
+    lpc_args=(run "$lang/lpc" "$manifest" --reps "$reps")
+    [ $quick = 1 ] && lpc_args+=(--quick)
+    "$lpc_bench" "${lpc_args[@]}" "${names[@]}" >"$tmp/lpc" 2>"$tmp/lpc.err"
+fi
 
 # result_ok GOT WANT: exact, or within 1e-3 for floats
 result_ok() {
@@ -98,17 +156,17 @@ run_other() {
 printf "%s\t%s\t%s\t%s\t%s\n" program driver lua5.4 luajit-joff python3 >"$tmp/table"
 while read -r name n_full n_quick e_full e_quick; do
     case $name in ''|'#'*) continue ;; esac
-    if [ ${#names[@]} -gt 0 ]; then
-        found=0
-        for x in "${names[@]}"; do [ "$x" = "$name" ] && found=1; done
-        [ $found = 1 ] || continue
-    fi
+    selected "$name" || continue
     if [ $quick = 1 ]; then n=$n_quick want=$e_quick; else n=$n_full want=$e_full; fi
     line=$(awk -F'\t' -v p="$name" '$1 == p' "$tmp/lpc")
     status=$(echo "$line" | cut -f2)
     case $status in
-        ok) drv=$(echo "$line" | cut -f3) ;;
+        ok) drv=$(echo "$line" | cut -f3)
+            got=$(echo "$line" | cut -f4)
+            result_ok "$got" "$want" ||
+                { drv="WRONG"; echo "$name: driver result $got, expected $want" >>"$tmp/notes"; } ;;
         skip) drv="skip"; echo "$name: $(echo "$line" | cut -f4)" >>"$tmp/notes" ;;
+        '') drv="-"; echo "$name: no LPC result" >>"$tmp/notes" ;;
         *) drv="FAIL"; echo "$name: $(echo "$line" | cut -f4)" >>"$tmp/notes" ;;
     esac
     say "running $name (n=$n) ..."
@@ -120,7 +178,7 @@ while read -r name n_full n_quick e_full e_quick; do
 done <"$manifest"
 
 echo
-echo "Programs ($( [ $quick = 1 ] && echo quick || echo "best of $reps" ); seconds; ratio = driver / other, below 1 means the driver is faster)"
+echo "Programs ($( [ $quick = 1 ] && echo quick || echo "best of $reps" ); seconds; LPC in the $( [ $lpc_mode = driver ] && echo "driver on bench/mudlib" || echo "lpc_bench harness" ); ratio = driver / other, below 1: the driver is faster)"
 awk -F'\t' '
     function num(x) { return x ~ /^[0-9.]+$/ }
     function ratio(a, b) { return (num(a) && num(b) && b > 0) ? sprintf("%.2f", a / b) : "-" }
@@ -169,11 +227,23 @@ fi
 
 # --- memory -----------------------------------------------------------------
 echo
-echo "Memory (bytes, growth of the allocator's bytes in use)"
-"$lpc_bench" memory "$lang/lpc" 2>&1 | awk -F'\t' '{ printf "  driver %-12s %8s per item  %s\n", $1, $3, $4 }'
-have lua5.4 && lua5.4 "$lang/lua/memory.lua" | sed 's/^/  lua5.4 /'
-have luajit && luajit -joff "$lang/lua/memory.lua" | sed 's/^/  luajit /'
-[ -n "$python" ] && "$python" "$lang/python/memory.py" | sed 's/^/  python /'
+echo "Memory (bytes per item)"
+if [ $quick = 0 ]; then
+    echo "  driver, peak resident size of the booted driver with and without the items:"
+    "$python" "$lang/memory_driver.py" "$driver" "$world/bench.cfg" 2>&1 |
+        awk -F'\t' '{ printf "    %-12s %8s  %s\n", $1, $3, $4 }'
+fi
+echo "  driver value layer and object records made directly (lpc_bench, allocator bytes in use):"
+"$lpc_bench" memory "$lang/lpc" 2>&1 | awk -F'\t' '{ printf "    %-12s %8s  %s\n", $1, $3, $4 }'
+for lua in lua5.4 luajit; do
+    have $lua || continue
+    echo "  $lua (collectgarbage count):"
+    $lua "$lang/lua/memory.lua" | sed 's/^/    /'
+done
+if [ -n "$python" ]; then
+    echo "  python3 (tracemalloc; list items are int objects beyond the small-int cache):"
+    "$python" "$lang/python/memory.py" | sed 's/^/    /'
+fi
 
 echo
 btype=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")

@@ -116,6 +116,13 @@ void who() {
     }
 }
 
+void help() {
+    write("Commands: look, say <text>, emote <text>, tell <who> <text>, who,\n"
+          "go <direction> or just the direction (n, s, e, w, u, d), quit.\n");
+    if (admin)
+        write("As administrator: snoop [who], shutdown.\n");
+}
+
 void quit() {
     write("Goodbye, " + cap() + ".\n");
     say(cap() + " leaves the world.\n");
@@ -151,6 +158,7 @@ int command_hook(string arg) {
     case "emote": return do_emote(arg);
     case "tell": return do_tell(arg);
     case "who": who(); return 1;
+    case "help": help(); return 1;
     case "go": return go(arg);
     case "quit": quit(); return 1;
     case "snoop": return snoop_cmd(arg);

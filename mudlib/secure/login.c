@@ -111,6 +111,7 @@ void enter_world() {
     exec(body, this_object());
     body->setup(name, ACCOUNTS->query_admin(name));
     body->move_player(START, "arrives");
+    write("Type \"help\" for the commands.\n");
     destruct(this_object());
 }
 

@@ -73,8 +73,14 @@ void suspend_function_context() {
 void resume_function_context() {
     if (suspended_contexts.empty())
         return;
-    current_function_context = suspended_contexts.back();
+    function_context_t* s = suspended_contexts.back();
     suspended_contexts.pop_back();
+    // Error recovery inside the $( ) expression can leave contexts it
+    // opened (an anonymous function cut short): close them first.
+    function_context_t* below = s && s->num_parameters != FUNCTION_CONTEXT_ANONYMOUS ? s->parent : s;
+    while (current_function_context && current_function_context != below)
+        pop_function_context();
+    current_function_context = s;
 }
 
 void drop_function_contexts() {
@@ -332,6 +338,35 @@ tree_node* insert_pop_value(tree_node* expr) {
     default:
         break;
     }
+    return make_unary_node(OP_POP, expr, TYPE_ANY);
+}
+
+tree_node* guarded_pop_value(tree_node* expr) {
+    if (!expr)
+        return nullptr;
+    switch (expr->kind) {
+    case NODE_NUMBER:
+    case NODE_REAL:
+    case NODE_STRING:
+        return nullptr;
+    case NODE_EFUN_CALL:
+        return insert_pop_value(expr);
+    case NODE_UNARY:
+        switch (expr->v.number) {
+        case OP_PRE_INC: case OP_POST_INC: case OP_PRE_DEC: case OP_POST_DEC:
+            return insert_pop_value(expr);
+        }
+        break;
+    case NODE_BINARY:
+        if (expr->v.number == OP_ASSIGN || expr->v.number == OP_ADD_EQ)
+            return insert_pop_value(expr);
+        break;
+    default:
+        break;
+    }
+    // Operators, indexing and ranges raise errors on bad operands: a catch
+    // exists to see them, so the whole expression runs and its value is
+    // popped.
     return make_unary_node(OP_POP, expr, TYPE_ANY);
 }
 

@@ -173,6 +173,9 @@ tree_node* make_string_node(const char* text);   // stores it in the string tabl
 tree_node* insert_pop_value(tree_node* expr);
 // As insert_pop_value, warning when nothing is left.
 tree_node* pop_value(tree_node* expr);
+// Drops the value of the guarded expression of catch(e) and
+// time_expression(e) while keeping every operation that may raise an error.
+tree_node* guarded_pop_value(tree_node* expr);
 tree_node* do_promotions(tree_node* value, int type);
 
 tree_node* make_variable_read(ident_entry* ihe, const char* name);

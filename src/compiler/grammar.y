@@ -1277,7 +1277,7 @@ guarded_code
     : block
         { $$ = $1.node; }
     | '(' expression ')'
-        { $$ = insert_pop_value($2); }
+        { $$ = guarded_pop_value($2); }
     ;
 
 timed_expression

@@ -15,6 +15,7 @@
 #include "driver/limits.h"
 #include "driver/startup.h"
 #include "net/comm.h"
+#include "net/telnet.h"
 #include "pending/net.h"
 #include "world/backend.h"
 #include "world/hooks.h"
@@ -41,8 +42,6 @@ sentence* sent_free = nullptr;
 int next_cmd_giver = 0;
 char last_verb_buf[INPUT_BUF_SIZE];
 
-const unsigned char telnet_no_echo[] = {255, 252, 1};
-const unsigned char telnet_ga[] = {255, 249};
 
 // Text to a user: straight into the connection, else through tell_object.
 void tell_user(object* ob, const char* text) {
@@ -191,6 +190,68 @@ void clear_notify(object* user) {
     ip->conn_flags &= ~CF_FAIL_IS_FUNCTION;
 }
 
+// Runs one command taken from ip's buffer for user (steps from pushing
+// the command giver to the go-ahead).  May run LPC code.
+static void run_command(interactive* ip, object* user, char* command) {
+    save_command_giver(user);
+    // A '!' escape leaves the input_to waiting: its echo stays off, so
+    // that the secret typed next is not shown.
+    bool escape = command[0] == '!' && ip->pending_input && !(ip->conn_flags & CF_NO_ESCAPE);
+    if ((ip->conn_flags & CF_NO_ECHO) && !escape) {
+        send_seq(ip, telnet::no_echo);
+        ip->conn_flags &= ~CF_NO_ECHO;
+    }
+    ip->last_command_time = current_time;
+    current_interactive = user;
+    clear_notify(user);
+    update_load_av();
+
+    bool handled = false;
+    if ((ip->conn_flags & CF_MXP) && command[0] == ' ' && command[1] == '[' && command[2] &&
+        command[3] == 'z') {
+        copy_and_push_string(command);
+        svalue* r = safe_apply("mxp_tag", user, 1, ORIGIN_DRIVER);
+        if (r && r->type == T_NUMBER && r->u.number != 0)
+            handled = true;
+    }
+    if (!handled && holds(user, ip)) {
+        if (command[0] == '!' &&
+            (ip->editor || (ip->pending_input && !(ip->conn_flags & CF_NO_ESCAPE)))) {
+            if (ip->conn_flags & CF_CHAR_MODE) {
+                ip->conn_flags |= CF_CHAR_MODE_PAUSED;
+                ip->conn_flags &= ~CF_CHAR_MODE;
+                set_linemode(ip);
+            } else if (ip->conn_flags & CF_CHAR_MODE_PAUSED) {
+                ip->conn_flags &= ~CF_CHAR_MODE_PAUSED;
+                ip->conn_flags |= CF_CHAR_MODE;
+                set_charmode(ip);
+                if (holds(user, ip))
+                    process_input(ip, command + 1);
+            } else {
+                process_input(ip, command + 1);
+            }
+        } else if (ip->editor) {
+            ed_cmd(command);
+        } else {
+            ip->conn_flags &= ~CF_NO_ESCAPE;
+            if (!ip->pending_input) {
+                process_input(ip, command);
+            } else if (!ip->pending_input->ob || (ip->pending_input->ob->flags & O_DESTRUCTED)) {
+                drop_pending_input(ip);
+                process_input(ip, command);
+            } else {
+                call_input_function(ip, command);
+            }
+        }
+    }
+    if (holds(command_giver, ip) && !ip->pending_input)
+        print_prompt(ip);
+    if (holds(user, ip) && (ip->conn_flags & CF_TELNET_SEEN) && !(ip->conn_flags & CF_NO_GA))
+        send_seq(ip, telnet::ga);
+    current_interactive = nullptr;
+    restore_command_giver();
+}
+
 bool process_user_command() {
     if (user_slots <= 0)
         return false;
@@ -250,63 +311,21 @@ bool process_user_command() {
 
     object* user = ip->owner;
     add_ref(user, "process_user_command");
-    save_command_giver(user);
-    // A '!' escape leaves the input_to waiting: its echo stays off, so
-    // that the secret typed next is not shown.
-    bool escape = command[0] == '!' && ip->pending_input && !(ip->conn_flags & CF_NO_ESCAPE);
-    if ((ip->conn_flags & CF_NO_ECHO) && !escape) {
-        send_telnet(ip, telnet_no_echo, 3);
-        ip->conn_flags &= ~CF_NO_ECHO;
+    // The command runs under a context of its own: an error in it is
+    // reported, the command is abandoned, and the other users' commands
+    // of this turn still run.
+    error_context econ;
+    if (!save_context(&econ)) {
+        free_object(user, "process_user_command");
+        return true;
     }
-    ip->last_command_time = current_time;
-    current_interactive = user;
-    clear_notify(user);
-    update_load_av();
-
-    bool handled = false;
-    if ((ip->conn_flags & CF_MXP) && command[0] == ' ' && command[1] == '[' && command[2] &&
-        command[3] == 'z') {
-        copy_and_push_string(command);
-        svalue* r = safe_apply("mxp_tag", user, 1, ORIGIN_DRIVER);
-        if (r && r->type == T_NUMBER && r->u.number != 0)
-            handled = true;
+    try {
+        run_command(ip, user, command);
+    } catch (const lpc_unwind&) {
+        restore_context(&econ);
     }
-    if (!handled && holds(user, ip)) {
-        if (command[0] == '!' &&
-            (ip->editor || (ip->pending_input && !(ip->conn_flags & CF_NO_ESCAPE)))) {
-            if (ip->conn_flags & CF_CHAR_MODE) {
-                ip->conn_flags |= CF_CHAR_MODE_PAUSED;
-                ip->conn_flags &= ~CF_CHAR_MODE;
-                set_linemode(ip);
-            } else if (ip->conn_flags & CF_CHAR_MODE_PAUSED) {
-                ip->conn_flags &= ~CF_CHAR_MODE_PAUSED;
-                ip->conn_flags |= CF_CHAR_MODE;
-                set_charmode(ip);
-                if (holds(user, ip))
-                    process_input(ip, command + 1);
-            } else {
-                process_input(ip, command + 1);
-            }
-        } else if (ip->editor) {
-            ed_cmd(command);
-        } else {
-            ip->conn_flags &= ~CF_NO_ESCAPE;
-            if (!ip->pending_input) {
-                process_input(ip, command);
-            } else if (!ip->pending_input->ob || (ip->pending_input->ob->flags & O_DESTRUCTED)) {
-                drop_pending_input(ip);
-                process_input(ip, command);
-            } else {
-                call_input_function(ip, command);
-            }
-        }
-    }
-    if (holds(command_giver, ip) && !ip->pending_input)
-        print_prompt(ip);
-    if (holds(user, ip) && (ip->conn_flags & CF_TELNET_SEEN) && !(ip->conn_flags & CF_NO_GA))
-        send_telnet(ip, telnet_ga, 2);
+    pop_context(&econ);
     current_interactive = nullptr;
-    restore_command_giver();
     free_object(user, "process_user_command");
     return true;
 }
@@ -435,14 +454,17 @@ int parse_command(char* text, object* ob) {
             svalue f = ip->fail_message;
             ip->fail_message = const0;
             ip->conn_flags &= ~CF_FAIL_IS_FUNCTION;
-            push_object(command_giver);
+            object* cg = command_giver;
+            save_command_giver(cg);
             svalue* r = call_function_pointer(f.u.fp, 0);
-            if (r && r->type == T_STRING && command_giver && command_giver->interactive) {
-                std::string text(r->u.string);
-                tell_user(command_giver, text.c_str());
-            }
-            pop_stack();
+            std::string text;
+            bool have = r && r->type == T_STRING;
+            if (have)
+                text = r->u.string;
+            restore_command_giver();
             free_funp(f.u.fp);
+            if (have && cg == command_giver && !(cg->flags & O_DESTRUCTED) && cg->interactive)
+                tell_user(cg, text.c_str());
         } else if (ip->fail_message.type == T_STRING) {
             svalue m = ip->fail_message;
             ip->fail_message = const0;
@@ -493,6 +515,11 @@ void remove_sent(object* ob, object* user) {
 }
 
 void free_sentences(object* ob) {
+    if (ob->actions) {
+        // A verb search running over this list must not go on.
+        illegal_sentence_ob = ob;
+        illegal_sentence_action = 2;
+    }
     while (ob->actions) {
         sentence* s = ob->actions;
         ob->actions = s->next;

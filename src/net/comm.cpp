@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,9 @@
 
 #include "driver/debug_log.h"
 #include "driver/rc.h"
+#include "driver/signals.h"
 #include "net/add_action.h"
+#include "net/telnet.h"
 #include "pending/net.h"
 #include "world/backend.h"
 #include "world/hooks.h"
@@ -40,6 +43,7 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/function.h"
+#include "vm/interpret.h"
 #include "world/object.h"
 
 interactive** all_users = nullptr;
@@ -63,19 +67,6 @@ struct poll_who {
 
 std::vector<pollfd> poll_set;
 std::vector<poll_who> poll_whom;
-
-const uint8_t slc_default_flags[NUM_SLC] = {0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-const uint8_t slc_default_chars[NUM_SLC] = {0, 243, 244, 245, 246, 0, 0, 0, 237, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const unsigned char telnet_do_ttype[] = {255, 253, 24};
-const unsigned char telnet_do_naws[] = {255, 253, 31};
-const unsigned char telnet_do_mxp[] = {255, 253, 91};
-const unsigned char telnet_yes_single[] = {255, 251, 3};
-const unsigned char telnet_no_single[] = {255, 252, 3};
-const unsigned char telnet_char_mode[] = {255, 254, 34};
-const unsigned char telnet_line_mode[] = {255, 253, 34};
-const unsigned char telnet_lm_mode[] = {255, 250, 34, 1, 3, 255, 240};
-const unsigned char telnet_yes_echo[] = {255, 251, 1};
 
 [[noreturn]] void port_failure(const char* tag, int status) {
     debug_message("System Error: %s:%s\n", tag, strerror(errno));
@@ -113,24 +104,27 @@ bool still_holds(object* ob, interactive* ip) {
     return !(ob->flags & O_DESTRUCTED) && ob->interactive == ip;
 }
 
-void new_user_handler(int which) {
+// Accepts one connection on port slot `which`; false when none was waiting.
+bool new_user_handler(int which) {
     sockaddr_in addr;
     socklen_t len = sizeof(addr);
+    if (external_port[which].fd < 0)
+        return false;
     int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&addr), &len);
     if (fd < 0) {
         if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
             debug_message("System Error: %s:%s\n", "new_user_handler: accept", strerror(errno));
-        return;
+        return false;
     }
     if (set_nonblocking(fd) < 0) {
         debug_message("System Error: %s:%s\n", "new_user_handler: set_socket_nonblocking 1",
                       strerror(errno));
         close(fd);
-        return;
+        return true;
     }
     if (!master_ob || (master_ob->flags & O_DESTRUCTED)) {
         close(fd);
-        return;
+        return true;
     }
     int slot = free_user_slot();
     interactive* ip = static_cast<interactive*>(calloc(1, sizeof(interactive)));
@@ -146,14 +140,20 @@ void new_user_handler(int which) {
     ip->mud_expect = -1;
     ip->slot = slot;
     for (int i = 0; i < NUM_SLC; i++) {
-        ip->special_chars[i][0] = slc_default_flags[i];
-        ip->special_chars[i][1] = slc_default_chars[i];
+        ip->special_chars[i][0] = telnet::slc_default_flags[i];
+        ip->special_chars[i][1] = telnet::slc_default_chars[i];
     }
     all_users[slot] = ip;
     num_user++;
 
     object* master = master_ob;
-    // The connection holds the master until connect() has answered.
+    // The connection holds the master until connect() has answered; the
+    // guard keeps the record readable even if connect() destructs it.
+    struct object_guard {
+        object* ob;
+        ~object_guard() { free_object(ob, "new_user guard"); }
+    } guard{master};
+    add_ref(master, "new_user guard");
     add_ref(master, "new_user");
     if (master->interactive) {
         // The master already holds a connection being set up: refuse.
@@ -163,7 +163,7 @@ void new_user_handler(int which) {
         free_string(ip->prompt);
         close(fd);
         free(ip);
-        return;
+        return true;
     }
     master->interactive = ip;
     master->flags |= O_ONCE_INTERACTIVE;
@@ -198,9 +198,9 @@ void new_user_handler(int which) {
         save_command_giver(ob);
         query_addr_name(ob);
         if (ip->port_kind == PORT_TELNET) {
-            send_telnet(ip, telnet_do_ttype, 3);
-            send_telnet(ip, telnet_do_naws, 3);
-            send_telnet(ip, telnet_do_mxp, 3);
+            send_seq(ip, telnet::do_ttype);
+            send_seq(ip, telnet::do_naws);
+            send_seq(ip, telnet::do_mxp);
             flush_message(ip);
         }
         if (!(ob->flags & O_DESTRUCTED)) {
@@ -208,14 +208,19 @@ void new_user_handler(int which) {
             (void)r;
         }
         restore_command_giver();
-        return;
+        return true;
     }
     if (master->interactive == ip) {
         remove_interactive(master, 0);
-    } else {
-        free_object(master, "new_user");
+    } else if (all_users[slot] == ip) {
+        // connect() moved the connection with exec(): it lives on with its
+        // new owner, which holds the reference now.
+        return true;
     }
+    // Otherwise the connection was removed while connect() ran (the master
+    // was destructed): the reference went with it, so none is released here.
     debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
+    return true;
 }
 
 // One value in the saved-value text; undefined when it cannot be read.
@@ -400,9 +405,20 @@ void read_user(interactive* ip) {
 
 // Appends bytes to the ring, flushing when it fills.  Returns false when
 // the connection died or the rest had to be dropped.
-bool ring_put(interactive* ip, const char* text, int len, bool add_cr) {
+bool ring_put(interactive* ip, const char* text, int len, bool add_cr, bool double_iac = false) {
     for (int i = 0; i < len; i++) {
         char c = text[i];
+        if (double_iac && static_cast<unsigned char>(c) == 255) {
+            if (ip->out_length >= OUT_RING_SIZE - 1) {
+                if (!flush_message(ip))
+                    return false;
+                if (ip->out_length >= OUT_RING_SIZE - 1)
+                    return false;
+            }
+            ip->out_ring[ip->out_write] = c;
+            ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
+            ip->out_length++;
+        }
         if (add_cr && c == '\n') {
             if (ip->out_length >= OUT_RING_SIZE - 1) {
                 if (!flush_message(ip))
@@ -449,6 +465,12 @@ void check_inherited_fd6() {
 }
 
 void init_user_conn() {
+    // Thousands of users need as many descriptors as the system allows.
+    rlimit lim;
+    if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &lim);
+    }
     for (int i = 0; i < NUM_EXTERNAL_PORTS; i++) {
         port_def* p = &external_port[i];
         p->in_packets = p->in_volume = p->out_packets = p->out_volume = 0;
@@ -547,10 +569,10 @@ void make_selectmasks() {
 }
 
 int wait_for_sockets(int timeout_ms) {
-    // A link-dead user is removed in this pass without waiting.
-    for (const poll_who& w : poll_whom)
-        if (w.kind == PK_USER && all_users[w.index] &&
-            (all_users[w.index]->conn_flags & CF_LINK_DEAD))
+    // No waiting while there is work: a link-dead user to remove, or a
+    // command already in a buffer (it runs in this turn's command pass).
+    for (int i = 0; i < user_slots && timeout_ms > 0; i++)
+        if (all_users[i] && (all_users[i]->conn_flags & (CF_LINK_DEAD | CF_COMMAND_READY)))
             timeout_ms = 0;
     int n = poll(poll_set.data(), poll_set.size(), timeout_ms);
     if (n < 0) {
@@ -563,9 +585,12 @@ int wait_for_sockets(int timeout_ms) {
 
 void process_io() {
     size_t count = poll_set.size();
+    // Several accepts per pass, so that a crowd arriving at once is taken
+    // in quickly; bounded, so that the others are still served.
     for (size_t k = 0; k < count; k++)
         if (poll_whom[k].kind == PK_LISTEN && (poll_set[k].revents & POLLIN))
-            new_user_handler(poll_whom[k].index);
+            for (int i = 0; i < 32 && new_user_handler(poll_whom[k].index); i++) {
+            }
     for (size_t k = 0; k < count; k++) {
         if (poll_whom[k].kind != PK_USER)
             continue;
@@ -616,7 +641,16 @@ void process_network(int timeout_ms) {
         init_user_conn();
     }
     make_selectmasks();
-    if (wait_for_sockets(timeout_ms) > 0)
+    int ready = wait_for_sockets(timeout_ms);
+    // A termination request that arrived during the wait is acted on
+    // here, where no LPC code runs.  The handler also asked a running
+    // evaluation to stop; none runs now, and the master's crash apply
+    // must be able to run.
+    if (pending_signal) {
+        outoftime = 0;
+        check_pending_signal();
+    }
+    if (ready > 0)
         process_io();
 }
 
@@ -712,10 +746,14 @@ int shadow_catch_message(object* ob, const char* text) {
         if (sh->flags & O_DESTRUCTED)
             continue;
         copy_and_push_string(text);
-        if (safe_apply("catch_tell", sh, 1, ORIGIN_DRIVER))
+        add_ref(sh, "catch_tell");
+        bool took = safe_apply("catch_tell", sh, 1, ORIGIN_DRIVER) != nullptr;
+        bool sh_gone = sh->flags & O_DESTRUCTED;
+        free_object(sh, "catch_tell");
+        if (took || (ob->flags & O_DESTRUCTED))
             return 1;
-        if (ob->flags & O_DESTRUCTED)
-            return 1;
+        if (sh_gone)
+            return 0;   // its links are no longer to be followed
     }
     return 0;
 }
@@ -775,7 +813,9 @@ void add_message(object* ob, const char* text, int len) {
     if (ip->port_kind == PORT_MUD)
         add_mud_message(ip, text, len);
     else
-        ring_put(ip, text, len, ip->port_kind != PORT_BINARY);
+        // On telnet ports a byte 255 in text is sent doubled: text that a
+        // user typed can never reach another user's client as a command.
+        ring_put(ip, text, len, ip->port_kind != PORT_BINARY, ip->port_kind == PORT_TELNET);
     if (still_holds(ob, ip) && ip->snooper)
         receive_snoop(text, len, ip->snooper);
     add_message_calls++;
@@ -889,17 +929,17 @@ void set_prompt(const char* text) {
 
 void set_charmode(interactive* ip) {
     if (ip->conn_flags & CF_LINEMODE)
-        send_telnet(ip, telnet_char_mode, 3);
+        send_seq(ip, telnet::char_mode);
     else
-        send_telnet(ip, telnet_yes_single, 3);
+        send_seq(ip, telnet::yes_single);
 }
 
 void set_linemode(interactive* ip) {
     if (ip->conn_flags & CF_LINEMODE) {
-        send_telnet(ip, telnet_line_mode, 3);
-        send_telnet(ip, telnet_lm_mode, 7);
+        send_seq(ip, telnet::line_mode);
+        send_seq(ip, telnet::lm_mode);
     } else {
-        send_telnet(ip, telnet_no_single, 3);
+        send_seq(ip, telnet::no_single);
     }
 }
 
@@ -911,7 +951,7 @@ int set_call(object* ob, sentence* sent, int flags) {
     ip->pending_input = sent;
     ip->conn_flags |= flags & (CF_NO_ECHO | CF_NO_ESCAPE | CF_CHAR_MODE);
     if (flags & 1) {
-        send_telnet(ip, telnet_yes_echo, 3);
+        send_seq(ip, telnet::yes_echo);
     }
     if (flags & 4)
         set_charmode(ip);

@@ -11,6 +11,7 @@
 #include "efuns/efun_table.h"
 #include "net/add_action.h"
 #include "net/comm.h"
+#include "net/telnet.h"
 #include "values/array.h"
 #include "values/buffer.h"
 #include "values/stack.h"
@@ -76,8 +77,6 @@ int register_input(int char_mode) {
         flags &= ~4;
     if (gone(command_giver))
         return 0;
-    if (args[0].type == T_STRING && args[0].u.string[0] == '#')
-        error("Illegal function name.\n");
     sentence* s = alloc_sentence();
     if (!set_call(command_giver, s, flags)) {
         free_sentence(s);
@@ -204,8 +203,6 @@ void f_add_action() {
     int n = st_num_arg;
     svalue* args = sp - n + 1;
     int flags = n > 2 ? (args[2].u.number & 3) : 0;
-    if (args[0].type == T_STRING && args[0].u.string[0] == '#')
-        error("Illegal function name.\n");
     if (args[1].type == T_STRING) {
         add_action(&args[0], args[1].u.string, flags);
     } else if (args[1].type == T_ARRAY) {
@@ -338,43 +335,29 @@ void f_snoop() {
 }
 
 void f_resolve() {
-    svalue* cb = sp;
-    char name[100];
-    strncpy(name, sp[-1].u.string, sizeof(name) - 1);
-    name[sizeof(name) - 1] = '\0';
-    int r;
-    if (svalue_strlen(sp - 1) >= 88) {
-        svalue copy = *cb;
-        r = query_addr_number(sp[-1].u.string, &copy);
-    } else {
-        r = query_addr_number(name, cb);
-    }
+    int r = query_addr_number(sp[-1].u.string, sp);
     pop_2_elems();
     push_number(r);
 }
 
 void f_act_mxp() {
-    static const unsigned char telnet_will_mxp[] = {255, 250, 91, 255, 240};
     if (interactive* ip = current_connection())
-        send_telnet(ip, telnet_will_mxp, 5);
+        send_seq(ip, telnet::will_mxp);
 }
 
 void f_request_term_type() {
-    static const unsigned char telnet_term_query[] = {255, 250, 24, 1, 255, 240};
     if (interactive* ip = giver_connection())
-        send_telnet(ip, telnet_term_query, 6);
+        send_seq(ip, telnet::term_query);
 }
 
 void f_start_request_term_type() {
-    static const unsigned char telnet_do_ttype[] = {255, 253, 24};
     if (interactive* ip = giver_connection())
-        send_telnet(ip, telnet_do_ttype, 3);
+        send_seq(ip, telnet::do_ttype);
 }
 
 void f_request_term_size() {
-    static const unsigned char telnet_do_naws[] = {255, 253, 31};
     if (interactive* ip = giver_connection())
-        send_telnet(ip, telnet_do_naws, 3);
+        send_seq(ip, telnet::do_naws);
 }
 
 // Connection queries and output of the object and world family.

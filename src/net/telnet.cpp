@@ -11,6 +11,7 @@
 
 #include "driver/rc.h"
 #include "net/comm.h"
+#include "net/telnet.h"
 #include "pending/net.h"
 #include "world/simulate.h"
 #include "values/stack.h"
@@ -21,22 +22,7 @@
 
 namespace {
 
-constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
-                        SE = 240;
-constexpr unsigned char TELOPT_ECHO = 1, TELOPT_SGA = 3, TELOPT_TM = 6, TELOPT_TTYPE = 24,
-                        TELOPT_NAWS = 31, TELOPT_LINEMODE = 34, TELOPT_MXP = 91;
-
-const uint8_t slc_default_flags[NUM_SLC] = {0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-const uint8_t slc_default_chars[NUM_SLC] = {0, 243, 244, 245, 246, 0, 0, 0, 237, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const unsigned char telnet_term_query[] = {255, 250, 24, 1, 255, 240};
-const unsigned char telnet_yes_single[] = {255, 251, 3};
-const unsigned char telnet_no_single[] = {255, 252, 3};
-const unsigned char telnet_do_tm_response[] = {255, 251, 6};
-const unsigned char telnet_abort_response[] = {255, 242};
-const unsigned char telnet_ip_response[] = {127, 255, 251, 6};
-const unsigned char telnet_break_response[] = {28, 255, 251, 6};
-const char telnet_ayt_response[] = "\n[-Yes-] \n";
+using namespace telnet;
 
 void reply3(interactive* ip, unsigned char a, unsigned char b, unsigned char c) {
     unsigned char r[3] = {a, b, c};
@@ -68,7 +54,7 @@ void slc_exchange(interactive* ip) {
     int n = 0;
     slc_append(out, &n, IAC);
     slc_append(out, &n, SB);
-    slc_append(out, &n, TELOPT_LINEMODE);
+    slc_append(out, &n, OPT_LINEMODE);
     slc_append(out, &n, 3);
     const unsigned char* in = reinterpret_cast<unsigned char*>(ip->sub_buf);
     for (int i = 2; i + 2 < ip->sub_length; i += 3) {
@@ -144,20 +130,20 @@ bool end_subnegotiation(interactive* ip) {
     if (len == 0)
         return true;
     switch (b[0]) {
-    case TELOPT_TTYPE:
+    case OPT_TTYPE:
         if (len >= 2 && b[1] == 0) {
             copy_and_push_string(std::string(ip->sub_buf + 2, len - 2).c_str());
             return owner_apply(ip, "terminal_type", 1);
         }
         return true;
-    case TELOPT_NAWS:
+    case OPT_NAWS:
         if (len > 4) {
             push_number((b[1] << 8) | b[2]);
             push_number((b[3] << 8) | b[4]);
             return owner_apply(ip, "window_size", 2);
         }
         return true;
-    case TELOPT_LINEMODE:
+    case OPT_LINEMODE:
         if (len < 2)
             return true;
         switch (b[1]) {
@@ -223,19 +209,19 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
             ip->telnet_state = 0;
             switch (c) {
             case 243:
-                send_telnet(ip, telnet_break_response, 4);
+                send_seq(ip, break_response);
                 break;
             case 244:
-                send_telnet(ip, telnet_ip_response, 4);
+                send_seq(ip, ip_response);
                 break;
             case 245:
-                // Abort output: what is queued is dropped, the mark goes out urgent.
-                ip->out_read = ip->out_write = ip->out_length = 0;
+                // Abort output: what is queued goes out now, the mark urgent.
+                flush_message(ip);
                 ip->urgent_next = 1;
-                send_telnet(ip, telnet_abort_response, 2);
+                send_seq(ip, abort_response);
                 break;
             case 246:
-                send_telnet(ip, reinterpret_cast<const unsigned char*>(telnet_ayt_response), 10);
+                send_telnet(ip, reinterpret_cast<const unsigned char*>(ayt_response), 10);
                 break;
             case SB:
                 ip->sub_length = 0;
@@ -264,17 +250,17 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
             ip->telnet_state = 0;
             ip->conn_flags |= CF_TELNET_SEEN;
             switch (c) {
-            case TELOPT_TTYPE:
-                send_telnet(ip, telnet_term_query, 6);
+            case OPT_TTYPE:
+                send_seq(ip, term_query);
                 break;
-            case TELOPT_NAWS:
-            case TELOPT_ECHO:
+            case OPT_NAWS:
+            case OPT_ECHO:
                 break;
-            case TELOPT_LINEMODE:
+            case OPT_LINEMODE:
                 ip->conn_flags |= CF_LINEMODE;
                 set_linemode(ip);
                 break;
-            case TELOPT_MXP:
+            case OPT_MXP:
                 ip->conn_flags |= CF_MXP;
                 if (!owner_apply(ip, "mxp_enable", 0))
                     return;
@@ -287,26 +273,26 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
         case 3:
             ip->telnet_state = 0;
             ip->conn_flags |= CF_TELNET_SEEN;
-            if (c == TELOPT_LINEMODE && !(ip->conn_flags & CF_CHAR_MODE))
+            if (c == OPT_LINEMODE && !(ip->conn_flags & CF_CHAR_MODE))
                 ip->conn_flags &= ~CF_LINEMODE;
             break;
         case 4:
             ip->telnet_state = 0;
             switch (c) {
-            case TELOPT_SGA:
+            case OPT_SGA:
                 if (ip->conn_flags & CF_LINEMODE) {
                     ip->conn_flags |= CF_NO_GA;
-                    send_telnet(ip, telnet_yes_single, 3);
+                    send_seq(ip, yes_single);
                 } else if (ip->conn_flags & CF_CHAR_MODE) {
-                    send_telnet(ip, telnet_yes_single, 3);
+                    send_seq(ip, yes_single);
                 } else {
-                    send_telnet(ip, telnet_no_single, 3);
+                    send_seq(ip, no_single);
                 }
                 break;
-            case TELOPT_ECHO:
+            case OPT_ECHO:
                 break;
-            case TELOPT_TM:
-                send_telnet(ip, telnet_do_tm_response, 3);
+            case OPT_TM:
+                send_seq(ip, do_tm_response);
                 break;
             default:
                 reply3(ip, IAC, WONT, c);
@@ -315,9 +301,9 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
             break;
         case 5:
             ip->telnet_state = 0;
-            if (c == TELOPT_SGA && (ip->conn_flags & CF_LINEMODE)) {
+            if (c == OPT_SGA && (ip->conn_flags & CF_LINEMODE)) {
                 ip->conn_flags &= ~CF_NO_GA;
-                send_telnet(ip, telnet_no_single, 3);
+                send_seq(ip, no_single);
             }
             break;
         case 6:

@@ -408,6 +408,12 @@ static void print_value(outbuffer_t* out, const svalue* v) {
     svalue_to_string(v, out, 0, 0, 0);
 }
 
+// A local whose value was moved out by its last read (marked T_FREED) no
+// longer owns it: the value may be gone, so the trace shows 0 instead.
+static const svalue* slot_value(const svalue* v) {
+    return (v->type & T_FREED) ? &const0 : v;
+}
+
 static void funp_text(outbuffer_t* out, funp* f) {
     svalue v = {T_FUNCTION, 0, {.fp = f}};
     print_value(out, &v);
@@ -443,7 +449,7 @@ static void dump_slots(const frame_view& v) {
     for (int i = 0; i < args; i++) {
         if (i)
             outbuf_add(&out, ",");
-        print_value(&out, v.fp + i);
+        print_value(&out, slot_value(v.fp + i));
     }
     outbuf_add(&out, ")\n");
     if (locals > 0) {
@@ -451,7 +457,7 @@ static void dump_slots(const frame_view& v) {
         for (int i = 0; i < locals; i++) {
             if (i)
                 outbuf_add(&out, ",");
-            print_value(&out, v.fp + args + i);
+            print_value(&out, slot_value(v.fp + args + i));
         }
         outbuf_add(&out, "\n");
     }
@@ -574,7 +580,7 @@ static array* slots_array(const svalue* from, int n) {
     for (int i = 0; i < n; i++)
         a->item[i] = const0;
     for (int i = 0; i < n; i++)
-        assign_svalue_no_free(&a->item[i], from + i);
+        assign_svalue_no_free(&a->item[i], slot_value(from + i));
     return a;
 }
 

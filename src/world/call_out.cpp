@@ -357,7 +357,7 @@ int print_call_out_usage(std::string* out, int verbose) {
             queued++;
     char buf[160];
     int bytes = num_call * 28;
-    if (verbose == 1) {
+    if (verbose > 0) {
         out->append("Call out information:\n");
         out->append("---------------------\n");
         snprintf(buf, sizeof buf, "Number of allocated call outs: %8d, %8d bytes\n", num_call, bytes);

@@ -2,6 +2,7 @@
 // messages: thin shells over world/simulate.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/reclaim.h"
 #include "efuns/efun_table.h"
@@ -69,49 +70,36 @@ void f_environment() {
     return_object(env, st_num_arg);
 }
 
-void f_all_inventory() {
-    object* ob = sp->u.ob;
-    int n = 0;
-    for (object* o = ob->inventory_head; o; o = o->next_sibling)
-        if (object_visible(o))
-            n++;
-    array* a = allocate_empty_array(n);
-    int i = 0;
-    for (object* o = ob->inventory_head; o && i < n; o = o->next_sibling)
-        if (object_visible(o))
-            set_object_item(&a->item[i++], o);
-    return_array(resize_array(a, i), 1);
+// The visibility test may run LPC code (the master's valid_hide): the
+// objects are gathered first, in a vector that an error releases.
+static array* object_array(const std::vector<object*>& list) {
+    array* a = allocate_empty_array(static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); i++)
+        set_object_item(&a->item[i], list[i]);
+    return a;
 }
 
-static void collect_deep(object* ob, std::string* out_unused, object** list, int* n, int max) {
-    (void)out_unused;
+void f_all_inventory() {
+    std::vector<object*> list;
+    for (object* o = sp->u.ob->inventory_head; o; o = o->next_sibling)
+        if (object_visible(o))
+            list.push_back(o);
+    return_array(object_array(list), 1);
+}
+
+static void collect_deep(object* ob, std::vector<object*>* list) {
     for (object* o = ob->inventory_head; o; o = o->next_sibling) {
         if (!object_visible(o))
             continue;
-        if (*n < max)
-            list[(*n)++] = o;
-        collect_deep(o, nullptr, list, n, max);
+        list->push_back(o);
+        collect_deep(o, list);
     }
 }
 
-static int count_deep(object* ob) {
-    int n = 0;
-    for (object* o = ob->inventory_head; o; o = o->next_sibling)
-        n += 1 + count_deep(o);
-    return n;
-}
-
 void f_deep_inventory() {
-    object* ob = sp->u.ob;
-    int max = count_deep(ob);
-    object** list = static_cast<object**>(malloc(sizeof(object*) * static_cast<size_t>(max ? max : 1)));
-    int n = 0;
-    collect_deep(ob, nullptr, list, &n, max);
-    array* a = allocate_empty_array(n);
-    for (int i = 0; i < n; i++)
-        set_object_item(&a->item[i], list[i]);
-    free(list);
-    return_array(a, 1);
+    std::vector<object*> list;
+    collect_deep(sp->u.ob, &list);
+    return_array(object_array(list), 1);
 }
 
 void f_first_inventory() {

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "compiler/compile_file.h"
 #include "compiler/compiler.h"
@@ -468,6 +470,11 @@ static void replace_vital_object(object* ob, bool is_master) {
         pop_context(&econ);
     }
     if (failed || !fresh) {
+        // A copy whose create() failed stays loaded under the name; it
+        // must not shadow the object that keeps the role.
+        if (object* half = find_obj_n(name))
+            if (half != ob && !(half->flags & O_DESTRUCTED))
+                destruct_object(half);
         enter_object_hash(ob);
         free(name);
         error("Destruct on vital object failed: new copy failed to reload.");
@@ -519,20 +526,18 @@ void destruct_object(object* ob) {
             push_object(ob->environment);
         else
             push_number(0);
+        // No reference is taken: a destructed object stays readable until
+        // the next backend turn, and an error here must not leak one.
         object* saved_restrict = restrict_destruct;
         restrict_destruct = first;
-        add_ref(first, "destruct_object");
         apply("move_or_destruct", first, 1, ORIGIN_DRIVER);
         restrict_destruct = saved_restrict;
-        if (ob->flags & O_DESTRUCTED) {
-            free_object(first, "destruct_object");
+        if (ob->flags & O_DESTRUCTED)
             return;
-        }
         if (!(first->flags & O_DESTRUCTED) && first->environment == ob)
             destruct_object(first);
         else if (ob->inventory_head == first)   // destructed yet still linked: take it out
             unlink_from_environment(first);
-        free_object(first, "destruct_object");
     }
     if (ob->interactive)
         save_ed_buffer(ob);
@@ -618,9 +623,7 @@ void reload_object(object* ob) {
     }
     if (ob->living_name)
         remove_living_name(ob);
-    ob->flags &= static_cast<uint16_t>(~O_ENABLE_COMMANDS);
     set_heart_beat(ob, 0);
-    remove_call_out(ob, nullptr);
     remove_all_call_out(ob);
     // Only the object's own light goes: what its inventory adds stays.
     int own = ob->total_light;
@@ -715,35 +718,27 @@ static bool answers_id(object* ob, const char* id) {
 }
 
 object* object_present2(const char* id, object* first) {
-    size_t len = std::strlen(id);
+    // The text lives in a std::string: an error in id() must not leak it.
+    std::string text = id;
     int count = 1;
-    char* text = strdup(id);
-    size_t p = len;
+    size_t p = text.size();
     while (p > 0 && text[p - 1] >= '0' && text[p - 1] <= '9')
         p--;
-    if (p < len && p >= 2 && text[p - 1] == ' ') {
-        count = atoi(text + p);
-        text[p - 1] = '\0';
+    if (p < text.size() && p >= 2 && text[p - 1] == ' ') {
+        count = atoi(text.c_str() + p);
+        text.resize(p - 1);
     }
     if (count < 1)
         count = 1;
     for (object* o = first; o;) {
-        add_ref(o, "present");
-        bool yes = answers_id(o, text);
-        if (o->flags & O_DESTRUCTED) {
-            free_object(o, "present");
-            free(text);
+        bool yes = answers_id(o, text.c_str());
+        if (o->flags & O_DESTRUCTED)
             return nullptr;
-        }
         object* next = o->next_sibling;
-        free_object(o, "present");
-        if (yes && --count == 0) {
-            free(text);
+        if (yes && --count == 0)
             return o;
-        }
         o = next;
     }
-    free(text);
     return nullptr;
 }
 
@@ -767,13 +762,9 @@ object* object_present(svalue* v, object* where) {
     object* env = me->environment;
     if (!env)
         return nullptr;
-    add_ref(env, "present");
     bool yes = answers_id(env, v->u.string);
-    if (env->flags & O_DESTRUCTED) {
-        free_object(env, "present");
+    if (env->flags & O_DESTRUCTED)
         return nullptr;
-    }
-    free_object(env, "present");
     if (yes)
         return env;
     return object_present2(v->u.string, env->inventory_head);
@@ -911,11 +902,8 @@ void shout_string(const char* text) {
     for (object* o = obj_list; o;) {
         object* next = o->next_all;
         if ((o->flags & O_ENABLE_COMMANDS) && o != command_giver && o->environment) {
-            add_ref(o, "shout");
             tell_object(o, copy.c_str(), static_cast<int>(copy.size()));
-            bool lost = (o->flags & O_DESTRUCTED) || (next && (next->flags & O_DESTRUCTED));
-            free_object(o, "shout");
-            if (lost)
+            if ((o->flags & O_DESTRUCTED) || (next && (next->flags & O_DESTRUCTED)))
                 break;
         }
         o = next;
@@ -1031,32 +1019,28 @@ array* get_objects(bool (*filter)(object*, void*), void* data) {
     bool show_hidden = num_hidden == 0 ? false
                        : (current_object && (current_object->flags & O_HIDDEN)) ? true
                                                                                 : valid_hide(current_object);
-    int count = 0;
+    // The candidates are copied first: a filter may run LPC code that
+    // changes the list.  They need no references (a destructed object
+    // stays readable until the next backend turn), and the vector goes
+    // away by itself when an error in the filter unwinds.
+    std::vector<object*> all;
     for (object* o = obj_list; o; o = o->next_all)
-        count++;
-    // The list is copied first: a filter may run LPC code that changes it.
-    object** all = static_cast<object**>(malloc(sizeof(object*) * static_cast<size_t>(count ? count : 1)));
-    int n = 0;
-    for (object* o = obj_list; o; o = o->next_all)
-        if (show_hidden || !(o->flags & O_HIDDEN)) {
-            add_ref(o, "get_objects");
-            all[n++] = o;
-        }
-    array* out = allocate_empty_array(n > max_array_size ? max_array_size : n);
+        if (show_hidden || !(o->flags & O_HIDDEN))
+            all.push_back(o);
+    int room = static_cast<int>(all.size()) > max_array_size ? max_array_size : static_cast<int>(all.size());
+    array* out = allocate_array(room);
+    push_refed_array(out);   // released by the stack if the filter fails
     int kept = 0;
-    for (int i = 0; i < n; i++) {
+    for (size_t i = 0; i < all.size() && kept < room; i++) {
         object* o = all[i];
-        if (kept < out->size && !(o->flags & O_DESTRUCTED) && (!filter || filter(o, data))) {
-            if (!(o->flags & O_DESTRUCTED)) {
-                out->item[kept].type = T_OBJECT;
-                out->item[kept].subtype = 0;
-                out->item[kept].u.ob = o;
-                add_ref(o, "get_objects");
-                kept++;
-            }
-        }
-        free_object(o, "get_objects");
+        if ((o->flags & O_DESTRUCTED) || (filter && !filter(o, data)) || (o->flags & O_DESTRUCTED))
+            continue;
+        out->item[kept].type = T_OBJECT;
+        out->item[kept].subtype = 0;
+        out->item[kept].u.ob = o;
+        add_ref(o, "get_objects");
+        kept++;
     }
-    free(all);
-    return resize_array(out, kept);
+    sp--;   // the result leaves the stack with its reference
+    return kept == room ? out : resize_array(out, kept);
 }

@@ -5,7 +5,7 @@ from e2e_lib import Client, Driver, run, IAC, WILL, WONT
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE)
-T = BASE + 1
+T = d.base + 1
 
 
 def user(name=None):
@@ -35,6 +35,49 @@ def test_verbs_and_failure_messages():
     c.line("nff")
     c.expect("NF func\r\n> ")
     c.close()
+
+
+def test_process_input_rewrites_and_write_prompt():
+    c = user()
+    c.line("hi")
+    c.expect("ECHO[rewritten]\r\n> ")
+    c.line("name prompty")
+    c.expect("NAME prompty\r\nPROMPT> ")
+    c.line("echo x")
+    c.expect("ECHO[x]\r\nPROMPT> ")
+    c.close()
+
+
+def test_verb_forms_and_order():
+    c = user()
+    c.line("'hello there")
+    c.expect("QUOTE[hello there][hello]")
+    c.line("' spaced")
+    c.expect("QUOTE[ spaced][]")
+    c.line("look at box")
+    c.expect("SHORT[look][at box]")
+    c.line("lo")
+    c.expect("SHORT[lo][<none>]")
+    # Newest sentence first; a zero answer lets the older one try.
+    c.line("order one")
+    c.expect("NEWER[one]")
+    c.line("order pass")
+    c.expect("OLDER[pass]")
+    # A verb that removes an action and then answers 0 is an error.
+    c.line("rmfail")
+    c.expect("> ")
+    c.line("cmds")
+    c.expect("CMDS[")
+    got = c.expect("]\r\n")
+    # Newest first: the verb, and the function name of a named sentence.
+    n, verb, fun = got.rstrip("]\r\n").split("][")
+    assert int(n) > 10 and fun == "do_" + verb, got
+    c.line("viacommand")
+    c.expect("ECHO[inner]")
+    c.expect("What?")
+    c.expect("COST[1][0]")
+    c.close()
+    assert "Illegal to call remove_action()" in d.output(), d.output()[-2000:]
 
 
 def test_input_to_with_echo_off_and_escape():
@@ -118,8 +161,8 @@ def test_client_disconnecting_mid_output():
 
 
 try:
-    run([test_verbs_and_failure_messages, test_input_to_with_echo_off_and_escape,
+    run([test_verbs_and_failure_messages, test_process_input_rewrites_and_write_prompt, test_verb_forms_and_order, test_input_to_with_echo_off_and_escape,
          test_get_char_delivers_single_characters, test_snoop_sees_input_and_output_but_not_secrets,
-         test_net_dead_when_a_client_drops, test_client_disconnecting_mid_output])
+         test_net_dead_when_a_client_drops, test_client_disconnecting_mid_output], d)
 finally:
     d.stop()

@@ -44,7 +44,8 @@ class Driver:
     """The driver on a private copy of `world`, listening on base+1
     (telnet), base+2 (binary), base+3 (ascii) and base+4 (MUD)."""
 
-    def __init__(self, driver, world, base, kinds=("telnet", "binary", "ascii", "MUD")):
+    def __init__(self, driver, world, base, kinds=("telnet", "binary", "ascii", "MUD"),
+                 extra="", fd6=None):
         """`base` is a hint: test runs of other build trees may hold it, so
         free ports near it are searched for (a multiple of 10, so that the
         last digit of a port tells its kind)."""
@@ -57,9 +58,13 @@ class Driver:
         inc = os.path.join(self.lib, "include", "globals.h")
         if not os.path.exists(inc):
             open(inc, "w").close()
-        rng = random.Random(os.getpid() * 7919 + base)
+        self.extra = extra
+        self.fd6 = fd6
+        # Other build trees run these tests at the same time: start from a
+        # random base, not the hint, so that two runs rarely meet.
+        rng = random.Random(os.getpid() * 7919 + base + int(time.time() * 1000))
         for attempt in range(20):
-            b = base if attempt == 0 else 20000 + 10 * rng.randrange(4000)
+            b = 20000 + 10 * rng.randrange(4000)
             if not all(port_free(b + i + 1) for i in range(len(kinds))):
                 continue
             if self._start(driver, b, kinds):
@@ -72,19 +77,27 @@ class Driver:
                         for i, k in enumerate(kinds))
         cfg = os.path.join(self.dir, "config")
         with open(cfg, "w") as f:
-            f.write(CONFIG % (self.lib, self.dir, ports))
+            f.write(CONFIG % (self.lib, self.dir, ports) + self.extra)
         self.out = open(os.path.join(self.dir, "driver.out"), "wb")
+        fd6 = self.fd6
+        # The handed-over descriptor goes to 6 in the child only.
+        pre = (lambda: os.dup2(fd6, 6)) if fd6 is not None else None
         self.proc = subprocess.Popen([driver, cfg], cwd=self.dir, stdout=self.out,
-                                     stderr=subprocess.STDOUT)
+                                     stderr=subprocess.STDOUT, preexec_fn=pre,
+                                     close_fds=fd6 is None)
         deadline = time.time() + 20
         while time.time() < deadline:
             if self.proc.poll() is not None:
                 return False     # a port was taken meanwhile: try others
             try:
                 socket.create_connection(("127.0.0.1", base + 1), 0.2).close()
-                return True
             except OSError:
                 time.sleep(0.05)
+                continue
+            # The port answered: make sure it is this driver that holds it
+            # (one that failed to bind ends at once).
+            time.sleep(0.3)
+            return self.proc.poll() is None
         raise RuntimeError("driver never listened:\n" + self.output())
 
     def output(self):
@@ -213,8 +226,9 @@ class Client:
         self.sock.close()
 
 
-def run(tests):
-    """Runs the named test functions; the exit status tells the verdict."""
+def run(tests, driver=None):
+    """Runs the named test functions; the exit status tells the verdict.
+    With a driver, it must still be running at the end."""
     failed = 0
     for t in tests:
         try:
@@ -223,5 +237,8 @@ def run(tests):
         except Exception as e:  # a failed check or a broken connection
             failed += 1
             print("FAIL", t.__name__, ":", e)
+    if driver is not None and not driver.alive():
+        failed += 1
+        print("FAIL the driver ended:\n" + driver.output()[-3000:])
     print("%d passed, %d failed" % (len(tests) - failed, failed))
     sys.exit(1 if failed else 0)

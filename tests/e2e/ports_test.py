@@ -1,12 +1,13 @@
 """Round trips on the binary, ascii and MUD port kinds, and the MUD
 port's length prefix checks."""
+import os
 import struct
 import sys
 from e2e_lib import Client, Driver, run
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE)
-BIN, ASCII, MUD = BASE + 2, BASE + 3, BASE + 4
+BIN, ASCII, MUD = d.base + 2, d.base + 3, d.base + 4
 
 
 def mud_frame(text):
@@ -32,6 +33,9 @@ def test_binary_round_trip_keeps_bytes():
     c.send(data)
     got = c.expect_raw(b"\n\n")
     assert got == data, got
+    # Text written to a binary port keeps its bare newline.
+    got = c.expect_raw(b"bin\n")
+    assert got == b"bin\n", got
     c.close()
 
 
@@ -79,8 +83,54 @@ def test_mud_length_prefix_that_lies():
     other.close()
 
 
+def test_listening_socket_handed_over_as_fd6():
+    import socket
+    lst = socket.socket()
+    lst.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    port = None
+    for p in range(BASE + 51, BASE + 1000, 10):   # last digit 1: a telnet user
+        try:
+            lst.bind(("127.0.0.1", p))
+            port = p
+            break
+        except OSError:
+            continue
+    lst.listen(5)
+    d6 = Driver(DRIVER, WORLD, BASE + 60, kinds=("ascii",),
+                extra="fd6 kind : telnet\nfd6 port : %d\n" % port, fd6=lst.fileno())
+    try:
+        lst.close()
+        c = Client(port)
+        c.expect("HELLO")
+        c.line("echo six")
+        c.expect("ECHO[six]")
+        c.close()
+        assert "Accepting connections on fd 6 (port %d)." % port in d6.output()
+    finally:
+        d6.stop()
+
+
+def test_fd6_that_is_not_a_listening_socket_is_ignored():
+    import socket
+    for make in (lambda: open(os.devnull), lambda: socket.socket(socket.AF_INET, socket.SOCK_DGRAM)):
+        thing = make()
+        d6 = Driver(DRIVER, WORLD, BASE + 70, kinds=("telnet",),
+                    extra="fd6 kind : telnet\nfd6 port : 1234\n", fd6=thing.fileno())
+        try:
+            c = Client(d6.base + 1)
+            c.line("echo ping")
+            c.expect("ECHO[ping]")
+            c.close()
+            assert "fd 6" not in d6.output(), d6.output()
+        finally:
+            d6.stop()
+            thing.close()
+
+
 try:
     run([test_binary_round_trip_keeps_bytes, test_ascii_lines_partial_and_cr,
-         test_mud_values_round_trip, test_mud_length_prefix_that_lies])
+         test_mud_values_round_trip, test_mud_length_prefix_that_lies,
+         test_listening_socket_handed_over_as_fd6,
+         test_fd6_that_is_not_a_listening_socket_is_ignored], d)
 finally:
     d.stop()

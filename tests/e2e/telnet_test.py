@@ -4,8 +4,8 @@ import sys
 from e2e_lib import Client, Driver, run, IAC, DO, DONT, WILL, WONT, SB, SE, GA
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
-d = Driver(DRIVER, WORLD, BASE)
-T = BASE + 1
+d = Driver(DRIVER, WORLD, BASE, kinds=("telnet", "binary", "ascii", "MUD", "telnet"))
+T = d.base + 1
 
 
 def test_negotiation_terminal_type_and_window_size():
@@ -41,7 +41,8 @@ def test_sequences_split_at_every_byte():
     for b in seq:
         c.send(bytes([b]))
     c.expect("TT[vt100]")
-    c.expect_raw(b"ECHO[a\xffb]")
+    # The byte comes back doubled: text never carries a telnet command.
+    c.expect_raw(b"ECHO[a\xff\xffb]")
     c.close()
 
 
@@ -53,6 +54,13 @@ def test_are_you_there_and_timing_mark():
     c.expect("ECHO[after]")
     c.send(bytes([IAC, DO, 6]))
     c.expect_raw(bytes([IAC, WILL, 6]))
+    c.send(bytes([IAC, 244]))
+    c.expect_raw(bytes([127, IAC, WILL, 6]))
+    c.send(bytes([IAC, 243]))
+    c.expect_raw(bytes([28, IAC, WILL, 6]))
+    # EC and EL are ignored; backspace and DEL edit the line being typed.
+    c.send(b"echo abX\x08c" + bytes([IAC, 247, IAC, 248]) + b"dY\x7f\r\n")
+    c.expect("ECHO[abcd]")
     c.close()
 
 
@@ -116,10 +124,83 @@ def test_client_that_never_reads_does_not_block_others():
     assert d.alive()
 
 
+def test_mxp_enable_and_line_tags():
+    c = Client(T)
+    c.expect("HELLO")
+    c.send(bytes([IAC, WILL, 91]))
+    c.expect("MXP ON[1]")
+    c.send(b"\x1b[1zsend\r\n")
+    c.expect("TAG[ [1zsend]")
+    c.line("echo plain")
+    c.expect("ECHO[plain]")
+    c.close()
+
+
+def test_connect_answering_a_connected_object_is_refused():
+    keeper = Client(T)
+    keeper.expect("HELLO")
+    keeper.line("name keeper")
+    keeper.expect("NAME keeper")
+    thief = Client(d.base + 5)
+    assert thief.closed(), "the second connection must be refused"
+    keeper.line("echo mine")
+    keeper.expect("ECHO[mine]")
+    keeper.close()
+
+
+def test_clients_dropping_in_every_state():
+    import socket
+    import struct
+    for i in range(60):
+        c = Client(T)
+        kind = i % 6
+        if kind == 0:
+            pass                                       # before any output
+        elif kind == 1:
+            c.expect("HELLO")
+            c.line("spam")                             # mid-output
+        elif kind == 2:
+            c.send(bytes([IAC, SB, 24, 0]) + b"half")  # inside a subnegotiation
+        elif kind == 3:
+            c.send(b"ask\r\nsecr")                     # with an input_to pending
+        elif kind == 4:
+            c.send(b"keys\r\nab")                      # in character mode
+        else:
+            c.expect("HELLO")
+            c.line("name drop%d" % i)                  # with a living name
+        # Reset instead of an orderly close.
+        c.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        c.close()
+    c = Client(T)
+    c.expect("HELLO")
+    c.line("echo survivor")
+    c.expect("ECHO[survivor]")
+    c.close()
+    assert d.alive()
+
+
+def test_master_destructed_inside_connect():
+    d2 = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
+    try:
+        old = Client(d2.base + 1)
+        old.expect("HELLO")
+        old.line("name doom")
+        old.expect("NAME doom")
+        new = Client(d2.base + 1)
+        assert new.closed(), "the connection must be refused"
+        old.line("echo still")
+        old.expect("ECHO[still]")
+        old.close()
+        assert d2.alive(), d2.output()
+    finally:
+        d2.stop()
+
+
 try:
-    run([test_negotiation_terminal_type_and_window_size, test_sequences_split_at_every_byte,
+    run([test_master_destructed_inside_connect, test_clients_dropping_in_every_state, test_mxp_enable_and_line_tags, test_connect_answering_a_connected_object_is_refused,
+         test_negotiation_terminal_type_and_window_size, test_sequences_split_at_every_byte,
          test_are_you_there_and_timing_mark, test_suppress_go_ahead_and_linemode,
          test_long_subnegotiation_and_bad_bytes, test_huge_line_is_discarded_and_next_line_read,
-         test_client_that_never_reads_does_not_block_others])
+         test_client_that_never_reads_does_not_block_others], d)
 finally:
     d.stop()

@@ -4,14 +4,16 @@ password typed with echo off, walking, talking and quitting; and the same
 session driven through Debian's telnet client."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 import time
 from e2e_lib import Client, Driver, run, IAC, WILL, WONT
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
-T = BASE + 1
+T = d.base + 1
 
 
 def login(name, password, new):
@@ -45,6 +47,8 @@ def test_first_character_administers_and_walks():
     a.line("s3cret")
     a.expect("you administer this world")
     a.expect("The village square")
+    a.line("help")
+    a.expect("As administrator: snoop [who], shutdown.")
     a.line("east")
     a.expect("The Crooked Lantern")
     a.line("go west")
@@ -99,6 +103,45 @@ def test_two_players_talk():
     b.close()
 
 
+def test_lost_link_and_reconnect():
+    a = login("alice", "s3cret", False)
+    b = login("bob", "hunter2", False)
+    a.expect("Bob arrives.")
+    b.close()
+    a.expect("Bob has lost the link.")
+    a.line("look")
+    a.expect("Bob is here, staring blankly.")
+    b = Client(T)
+    b.expect("known? ")
+    b.line("bob")
+    b.expect("Password: ")
+    b.line("hunter2")
+    b.expect("You are back.")
+    a.expect("Bob is back.")
+    a.line("quit")
+    b.line("quit")
+    b.expect("Goodbye, Bob.")
+    a.close()
+    b.close()
+
+
+def test_termination_request_ends_the_driver():
+    d2 = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
+    try:
+        c = Client(d2.base + 1)
+        c.expect("known? ")
+        c.line("zoe")
+        c.line("pw")
+        c.line("pw")
+        c.expect("Exits:")
+        d2.proc.send_signal(signal.SIGTERM)
+        assert c.closed()
+        d2.proc.wait(timeout=20)
+        assert "crash() in master called successfully" in d2.output(), d2.output()
+    finally:
+        d2.stop()
+
+
 def test_scripted_telnet_client_session():
     telnet = shutil.which("telnet")
     if not telnet:
@@ -106,24 +149,44 @@ def test_scripted_telnet_client_session():
         return
     p = subprocess.Popen([telnet, "127.0.0.1", str(T)], stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    for line in ["carol", "pw1234", "pw1234", "west", "up", "say what a view", "down", "quit"]:
-        time.sleep(0.4)
+    out = bytearray()
+    def pump():
+        while True:
+            chunk = os.read(p.stdout.fileno(), 4096)
+            if not chunk:
+                return
+            out.extend(chunk)
+
+    reader = threading.Thread(target=pump, daemon=True)
+    reader.start()
+
+    def wait_for(text, times=1, timeout=20):
+        deadline = time.time() + timeout
+        while bytes(out).count(text.encode()) < times and time.time() < deadline:
+            time.sleep(0.05)
+        assert bytes(out).count(text.encode()) >= times, (text, bytes(out))
+
+    # Each line goes once the world has asked for it, as a person would type.
+    script = [("known?", 1, "carol"), ("Choose a password:", 1, "pw1234"),
+              ("Type it again:", 1, "pw1234"), ("Exits:", 1, "west"),
+              ("The foot of the tower", 1, "up"), ("The top of the tower", 1, "say what a view"),
+              ("You say: what a view", 1, "down"), ("The foot of the tower", 2, "quit")]
+    for prompt, times, line in script:
+        wait_for(prompt, times)
         p.stdin.write((line + "\n").encode())
         p.stdin.flush()
-    time.sleep(1)
+    wait_for("Goodbye, Carol.")
+    p.stdin.close()
     try:
-        out, _ = p.communicate(timeout=10)
+        p.wait(timeout=10)
     except subprocess.TimeoutExpired:
         p.kill()
-        out, _ = p.communicate()
-    text = out.decode("latin-1")
-    for want in ["By what name", "The foot of the tower", "The top of the tower",
-                 "You say: what a view", "Goodbye, Carol."]:
-        assert want in text, (want, text)
+        p.wait()
 
 
 try:
     run([test_first_character_administers_and_walks, test_password_is_hashed_and_checked,
-         test_two_players_talk, test_scripted_telnet_client_session])
+         test_two_players_talk, test_lost_link_and_reconnect, test_termination_request_ends_the_driver,
+         test_scripted_telnet_client_session], d)
 finally:
     d.stop()

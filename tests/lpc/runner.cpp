@@ -8,6 +8,9 @@
 //   // expect-warning: TEXT         the compilation succeeds and its messages
 //                                   contain TEXT
 //   // expect-no-message: TEXT      the messages do not contain TEXT
+//   // expect-error: NAME: TEXT     the test function NAME passes when it
+//                                   raises an error whose text is TEXT
+//                                   ("\n" in TEXT stands for a newline)
 // Without compile expectations the file must compile; then every own
 // function whose name begins with "test" is called without arguments, in
 // name order: it passes when it returns 1; a string it returns is the
@@ -201,6 +204,7 @@ void run_file(const std::string& file) {
     std::vector<std::string> want_errors = expectations(path, "expect-compile-error");
     std::vector<std::string> want_warnings = expectations(path, "expect-warning");
     std::vector<std::string> unwanted = expectations(path, "expect-no-message");
+    std::vector<std::string> want_raised = expectations(path, "expect-error");
     std::string messages;
     object* ob = load(file, messages);
     for (const std::string& w : unwanted)
@@ -251,6 +255,22 @@ void run_file(const std::string& file) {
         });
         if (!err.empty())
             result = "error " + err;
+        for (const std::string& e : want_raised) {
+            size_t colon = e.find(": ");
+            if (colon == std::string::npos || e.compare(0, colon, t) != 0)
+                continue;
+            std::string text;
+            for (size_t i = colon + 2; i < e.size(); i++) {
+                if (e[i] == '\\' && i + 1 < e.size() && e[i + 1] == 'n') {
+                    text += '\n';
+                    i++;
+                } else {
+                    text += e[i];
+                }
+            }
+            ok = err == text;
+            result = err.empty() ? "no error was raised" : "raised " + err;
+        }
         report(ok, file + ":" + t, result);
     }
 }

@@ -18,6 +18,10 @@ file instead and runs no tests: its lines "// expect-boot-output: TEXT"
 must all appear in the output and "// expect-boot-status: N" gives the
 exit status.
 
+A test that raises an error fails with it: the master reports
+"ESCAPED file:function: error".  "// expect-error: FUNCTION: TEXT" says
+that test FUNCTION must end with the error TEXT ("\\n" for a newline).
+
 In any file, "// driver-flags: FLAGS" adds command-line flags (split at
 blanks), every "// expect-output: TEXT" must appear in the output and no
 "// expect-no-output: TEXT" may.  "expect-compile-error", "expect-warning"
@@ -38,7 +42,7 @@ import tempfile
 TIME_LIMIT = 60  # seconds of real time per file; a run normally takes well under one
 DEF_RE = re.compile(r"^(?:[A-Za-z_]+\s+)*\**\s*(test\w*)\s*\(")
 EXPECT_RE = re.compile(r"//\s*expect-(?:load|compile)-error:\s*(.*\S)")
-DIRECTIVE_RE = re.compile(r"//\s*(boot-master|expect-boot-output|expect-boot-status|driver-flags|expect-output|expect-warning|expect-no-output|expect-no-message):\s*(.*\S)")
+DIRECTIVE_RE = re.compile(r"//\s*(boot-master|expect-boot-output|expect-boot-status|driver-flags|expect-output|expect-warning|expect-no-output|expect-no-message|expect-error):\s*(.*\S)")
 
 
 def scan(path):
@@ -92,8 +96,16 @@ def run_file(driver, mudlib, rel):
             out = ((ex.stdout or b"") + (ex.stderr or b"")).decode("utf-8", "replace")
             status = "timeout"
     seen = {}
+    escaped = {}
+    master_failures = 0
     for line in out.splitlines():
         line = line.lstrip("]")
+        if line.startswith("ESCAPED "):
+            key, _, why = line[8:].partition(": ")
+            escaped[key.strip()] = why
+            master_failures += 1
+        elif line.startswith("FAIL "):
+            master_failures += 1
         if line.startswith("PASS "):
             seen[line[5:].strip()] = (True, "")
         elif line.startswith("FAIL "):
@@ -115,13 +127,27 @@ def run_file(driver, mudlib, rel):
         for e in expects:
             results.append((e in out, "%s error \"%s\"" % (name, e), "not in the output"))
     else:
+        want_errors = {}
+        for e in boot.get("expect-error", []):
+            fn, _, text = e.partition(": ")
+            want_errors[fn.strip()] = text.replace("\\n", "").strip()
         for t in tests:
             key = "%s:%s" % (name, t)
+            if t in want_errors:
+                got = escaped.get(key)
+                ok = got is not None and got.strip() == want_errors[t]
+                why = "error %r, wanted %r" % (got, want_errors[t])
+                if key in seen:
+                    why = "completed: " + (seen[key][1] or "passed")
+                results.append((ok, key, why))
+                continue
             ok, why = seen.get(key, (False, "no result (driver status %s)" % status))
+            if key in escaped:
+                ok, why = False, "error escaped: " + escaped[key]
             results.append((ok, key, why))
         if "DONE " not in out:
             results.append((False, name, "the run did not finish (driver status %s)" % status))
-        elif status != (0 if all(ok for ok, _, _ in results) else 1):
+        elif status != (1 if master_failures else 0):
             results.append((False, name, "driver exit status %s" % status))
     return results, out
 

@@ -5,7 +5,7 @@ mixed run(int n, object helper) {
     int check = 0;
     for (int i = 0; i < n; i++) {
         string s = sprintf("%s:%d:%-8s|%x", words[i % 8], i, words[(i + 3) % 8], i);
-        check = (check + strlen(s) + s[2] + s[strlen(s) - 1]) % 1000003;
+        check = (check + s[2] + s[7] + s[12]) % 1000003;
     }
     return check;
 }

@@ -7,7 +7,7 @@ local function measure(what, count, make)
   local before = used()
   local keep = make(count)
   local after = used()
-  print(string.format("%-12s %8.2f per item", what, (after - before) / count))
+  print(string.format("%-12s %8.2f", what, (after - before) / count))
   return keep
 end
 

@@ -7,7 +7,7 @@ bench.main(function(n)
   local check = 0
   for i = 0, n - 1 do
     local s = string.format("%s:%d:%-8s|%x", words[i % 8 + 1], i, words[(i + 3) % 8 + 1], i)
-    check = (check + #s + s:byte(3) + s:byte(#s)) % 1000003
+    check = (check + s:byte(3) + s:byte(8) + s:byte(13)) % 1000003
   end
   return check
 end)

@@ -16,7 +16,7 @@ def measure(what, count, make):
     keep = make(count)
     size = tracemalloc.get_traced_memory()[0]
     tracemalloc.stop()
-    print("%-12s %8.2f per item" % (what, size / count))
+    print("%-12s %8.2f" % (what, size / count))
     return keep
 
 

@@ -8,7 +8,7 @@ def run(n):
     check = 0
     for i in range(n):
         s = "%s:%d:%-8s|%x" % (words[i % 8], i, words[(i + 3) % 8], i)
-        check = (check + len(s) + ord(s[2]) + ord(s[len(s) - 1])) % 1000003
+        check = (check + ord(s[2]) + ord(s[7]) + ord(s[12])) % 1000003
     return check
 
 

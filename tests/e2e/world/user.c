@@ -46,6 +46,10 @@ int do_keys(string arg) {
 int do_name(string arg) {
     name = arg;
     set_living_name(arg);
+    if (arg == "doom")
+        master()->set_doomed();
+    if (arg == "keeper")
+        master()->set_keeper(this_object());
     write("NAME " + arg + "\n");
     return 1;
 }
@@ -69,6 +73,64 @@ int do_spam(string arg) {
     return 1;
 }
 
+int do_ipname(string arg) {
+    write("IPNAME[" + query_ip_name(this_object()) + "][" + query_ip_number(this_object()) + "]\n");
+    return 1;
+}
+
+void resolved(string name, string number, int key) {
+    receive("RESOLVED[" + name + "][" + number + "][" + key + "]\n");
+}
+
+int do_resolve(string arg) {
+    write("KEY[" + resolve(arg, "resolved") + "]\n");
+    return 1;
+}
+
+int do_quote(string arg) {
+    write("QUOTE[" + arg + "][" + query_verb() + "]\n");
+    return 1;
+}
+
+int do_short(string arg) {
+    write("SHORT[" + query_verb() + "][" + (arg ? arg : "<none>") + "]\n");
+    return 1;
+}
+
+int do_rmfail(string arg) {
+    remove_action("do_rmfail", "rmfail");
+    return 0;
+}
+
+int do_older(string arg) {
+    write("OLDER[" + arg + "]\n");
+    return 1;
+}
+
+int do_newer(string arg) {
+    if (arg == "pass")
+        return 0;
+    write("NEWER[" + arg + "]\n");
+    return 1;
+}
+
+int do_cmds(string arg) {
+    int n = 0;
+    mixed *first;
+    foreach (mixed *row in commands()) {
+        if (!n)
+            first = row;
+        n++;
+    }
+    write("CMDS[" + n + "][" + first[0] + "][" + first[3] + "]\n");
+    return 1;
+}
+
+int do_viacommand(string arg) {
+    write("COST[" + (command("echo inner") > 0) + "][" + command("nosuchverb") + "]\n");
+    return 1;
+}
+
 int do_quit(string arg) {
     write("BYE\n");
     destruct(this_object());
@@ -89,12 +151,22 @@ void logon() {
     add_action("do_snoop", "snoop");
     add_action("do_spam", "spam");
     add_action("do_quit", "quit");
+    add_action("do_quote", "'", 2);
+    add_action("do_short", "lo", 1);
+    add_action("do_rmfail", "rmfail");
+    add_action("do_older", "order");
+    add_action("do_newer", "order");
+    add_action("do_viacommand", "viacommand");
+    add_action("do_cmds", "cmds");
+    add_action("do_ipname", "ipname");
+    add_action("do_resolve", "resolve");
     write("HELLO\n");
 }
 
 mixed process_input(mixed what) {
     if (port_kind == 2) {
         receive(what);
+        write("bin\n");
         return 1;
     }
     if (port_kind == 3) {
@@ -105,12 +177,25 @@ mixed process_input(mixed what) {
         write(sprintf("MUD%O", what));
         return 1;
     }
+    if (what == "hi")
+        return "echo rewritten";
     return 0;
+}
+
+void write_prompt() {
+    write(name == "prompty" ? "PROMPT> " : "> ");
 }
 
 void terminal_type(string t) { write("TT[" + t + "]\n"); }
 
 void window_size(int w, int h) { write("WS[" + w + "x" + h + "]\n"); }
+
+void mxp_enable() { write("MXP ON[" + has_mxp(this_object()) + "]\n"); }
+
+int mxp_tag(string tag) {
+    write("TAG[" + tag + "]\n");
+    return 1;
+}
 
 void telnet_suboption(string s) { write("SUBOPT[" + s + "]\n"); }
 

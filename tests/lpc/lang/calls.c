@@ -3,7 +3,7 @@
 // the object each kind of function pointer runs in.
 #define CHECK(c) if (!(c)) return #c
 
-inherit "/lang/lib/peer";
+inherit ("/lang/" "lib/" + "pe") + "er";   // a constant string may be joined
 
 object peer() { return find_object("/lang/lib/peer"); }
 

@@ -88,9 +88,42 @@ mixed test_error_in_expression_keeps_stack() {
     return 1;
 }
 
-mixed test_void_context_division() {
-    // Evaluated only for its error.
+mixed test_guarded_expression_runs_whole() {
+    // The value of catch(e) is dropped, but every operation in e that can
+    // raise an error still runs.
+    mixed *a = ({ 1, 2, 3 });
+    mixed s = "abc", min = -2147483648, half = 0.5;
     CHECK(catch(1 / zero()) == "*Division by zero\n");
+    CHECK(catch(1 % zero()) == "*Modulus by zero.\n");
     CHECK(catch(divide(1, zero())) == "*Division by zero\n");
+    CHECK(catch(a[5]) == "*Array index out of bounds.\n");
+    CHECK(catch(a[<min]) == "*Array index out of bounds.\n");
+    CHECK(catch(s[min]) == "*String index out of bounds.\n");
+    CHECK(catch(s[<min]) == "*String index out of bounds.\n");
+    CHECK(catch(-s) == "*Bad argument to unary minus\n");
+    CHECK(catch(s - 1) == "*Bad left type to -.\n");
+    CHECK(catch(s[half..1]) == "*Start of range [ .. ] interval must be a number.\n");
+    CHECK(catch(a[1] = 5) == 0 && a[1] == 5);
+    CHECK(catch(a[0]++) == 0 && a[0] == 2);
+    return 1;
+}
+
+mixed test_discarded_division_still_runs() {
+    // As a statement, a division that may fail is kept too.
+    CHECK(catch { 1 / zero(); } == "*Division by zero\n");
+    return 1;
+}
+
+mixed test_errors_through_pointers_and_calls() {
+    // Errors unwind the fake frames of pointer calls and the frames of
+    // calls by name; the caller's object is in place afterwards.
+    object me = this_object();
+    function f = (: divide(1, $1) :);
+    CHECK(catch(evaluate(f, 0)) == "*Division by zero\n" && this_object() == me);
+    CHECK(catch(call_other(me, "divide", 1, 0)) == "*Division by zero\n" && this_object() == me);
+    CHECK(catch(evaluate((: call_other, me, "divide", 1 :), 0)) == "*Division by zero\n");
+    CHECK(catch(evaluate(function(int a) { return evaluate((: divide :), 1, a); }, 0)) ==
+          "*Division by zero\n");
+    CHECK(evaluate(f, 1) == 1);
     return 1;
 }

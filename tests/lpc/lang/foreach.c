@@ -110,3 +110,43 @@ void loop_over(mixed what) {
 void loop_pairs(mixed what) {
     foreach (mixed k, mixed x in what) ;
 }
+
+// continue, break and return through a switch, an inner loop and a catch:
+// each way out drops the right loop state.
+int mixed_exits(mixed *a) {
+    int n;
+    foreach (int x in a) {
+        switch (x) {
+        case 1: continue;
+        case 2: break;
+        case 3: return n * 100;
+        }
+        foreach (int y in ({ 10, 20 })) {
+            if (y == 20) break;
+            n += y;
+        }
+        n++;
+    }
+    return n;
+}
+
+mixed test_leaving_by_every_path() {
+    int n;
+    CHECK(mixed_exits(({ 1, 2, 5 })) == 22);
+    CHECK(mixed_exits(({ 2, 3, 5 })) == 1100);
+    for (int i = 0; i < 100; i++)
+        mixed_exits(({ 2, 3 }));
+    CHECK(mixed_exits(({})) == 0);
+    foreach (int x in ({ 1, 2, 3 })) {
+        mixed e = catch {
+            foreach (int y in ({ 4, 5 })) {
+                if (y == 5) break;
+                n += y;
+            }
+            if (x == 2) throw("t");
+        };
+        if (e) n += 1000;
+    }
+    CHECK(n == 1012);
+    return 1;
+}

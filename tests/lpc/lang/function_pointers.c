@@ -34,6 +34,9 @@ mixed test_efun_pointers() {
     CHECK(evaluate(self) == this_object());
     CHECK(evaluate(fname) == "/lang/function_pointers");    // the owner by default
     CHECK(evaluate(co, 1, 2, 3) == 123);                   // bound ones first
+    CHECK(evaluate((: efun::this_object :)) == this_object());
+    CHECK(evaluate((: efun::call_other, this_object(), "join", 1 :), 2, 3) == 123);
+    CHECK(efun::this_object() == this_object());
     CHECK(catch(evaluate((: call_other :))) ==
           "*Too few arguments to efun call_other in efun pointer.\n");
     return 1;

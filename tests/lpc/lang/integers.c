@@ -52,6 +52,26 @@ mixed test_assignment_wraparound() {
     x = 1;
     x <<= 33;
     CHECK(x == 2);
+    x <<= -1;                            // the count is taken mod 32
+    CHECK(x == 0);
+    x = id(-2147483648);
+    x *= -1;
+    CHECK(x == -2147483648);
+    x -= 1;
+    CHECK(x == 2147483647);
+    CHECK(id(1) << id(-1) == -2147483648 && id(-1) >> id(33) == -1);
+    return 1;
+}
+
+mixed test_float_to_int_saturates() {
+    float big = 340000000000000000000000000000000000000.0;
+    float inf = big * 10, nan = inf - inf;
+    int i = 0, j = 0, k = 0, l = 5;
+    i += big;
+    j -= big;
+    k += inf;
+    l += nan;
+    CHECK(i == 2147483647 && j == -2147483648 && k == 2147483647 && l == 0);
     return 1;
 }
 

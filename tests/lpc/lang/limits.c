@@ -9,7 +9,7 @@ int down(int n) {
     return down(n + 1) + 1;
 }
 
-// The efuns are not needed here: these helpers count and build arrays.
+// Counting and building arrays in LPC keeps these tests free of efuns.
 int size(mixed *a) {
     int n;
     foreach (mixed x in a)
@@ -85,5 +85,28 @@ mixed test_bound_and_call_other_arguments_overflow() {
     CHECK(e == "*stack overflow\n" || e == "*stack overflow");
     CHECK(call_other(this_object(), ({ "count_args", 1, 2 }), 3) == 3);
     CHECK(catch(down(1)) == "*Too deep recursion.\n");
+    return 1;
+}
+
+mixed *caught;
+
+// Each level is a function frame and a catch frame.
+int catching(int n) {
+    mixed e = catch(catching(n + 1));
+    if (e)
+        caught += ({ e + n });
+    return 0;
+}
+
+mixed test_catch_at_the_last_frame() {
+    // this function is frame 1, catching(n) frame 2n + 2: the catch of
+    // catching(24) would need a 51st frame.
+    caught = ({});
+    catching(0);
+    CHECK(size(caught) == 1 && caught[0] == "*Can't catch too deep recursion error.\n23");
+    // One frame more below: the call of catching(24) is the 51st frame.
+    caught = ({});
+    catch(catching(0));
+    CHECK(size(caught) == 1 && caught[0] == "*Too deep recursion.\n23");
     return 1;
 }

@@ -38,6 +38,20 @@ mixed test_addition_errors() {
     return 1;
 }
 
+string doubled(int times) {
+    string s = "0123456789";
+    while (times--)
+        s += s;
+    return s;
+}
+
+mixed test_string_length_limit() {
+    // The runner allows strings of up to 1 MB.
+    CHECK(catch(doubled(17)) == "*Maximum string length exceeded in concatenation.\n");
+    CHECK(doubled(16)[655359] == '9');
+    return 1;
+}
+
 mixed test_subtraction() {
     mixed *a = v(({ 1, 2, 2, 3 })) - v(({ 2 }));
     CHECK(a[0] == 1 && a[1] == 3);

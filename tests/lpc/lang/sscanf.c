@@ -28,6 +28,11 @@ mixed test_string_ends() {
     CHECK(sscanf("one, two, three", "%s, %s", a, b) == 2 && a == "one" && b == "two, three");
     CHECK(sscanf("no sep", "%s=%s", a, b) == 0);
     CHECK(sscanf("abc", "%s", a) == 1 && a == "abc");
+    CHECK(sscanf("ab0x1f", "%s%x", a, n) == 2 && a == "ab" && n == 31);
+    CHECK(sscanf("50%off", "%s%%%s", a, b) == 2 && a == "50" && b == "off");
+    CHECK(sscanf("abc", "a%sc", a) == 1 && a == "b");
+    CHECK(sscanf("abc", "%*s") == 1);          // a skip is counted
+    CHECK(sscanf("x", "", a) == 1 && a == "x"); // the rest fills a slot
     return 1;
 }
 

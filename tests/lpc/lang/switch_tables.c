@@ -4,8 +4,8 @@
 #define CHECK(c) if (!(c)) return #c
 
 // C1 makes one label; each level doubles.  The labels of one switch stand
-// on the parser's stack until the switch ends, so a few hundred is the most
-// one switch can have.
+// on the parser's stack until the switch ends, which limits one switch to
+// well below the 8192 entries of the largest table size.
 #define C1(x) case (x) * 7:
 #define C2(x) C1((x) * 2) C1((x) * 2 + 1)
 #define C4(x) C2((x) * 2) C2((x) * 2 + 1)

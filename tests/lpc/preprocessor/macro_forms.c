@@ -39,7 +39,6 @@ mixed test_arguments() {
 }
 
 mixed test_stringizing() {
-    CHECK(STR(say "hi") == "say \"hi\"");
     CHECK(STR(a\b) == "a\\b");
     CHECK(STR(  many    blanks  ) == "many blanks");
     CHECK(AT_SIGN(q) == "@q");

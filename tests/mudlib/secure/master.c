@@ -7,6 +7,12 @@
 
 #define RUNNER "/secure/runner"
 
+// A test makes the next copy of the master fail to load by loading this.
+void create() {
+    if (find_object("/world/lib/break_master_reload"))
+        throw("master copy refused\n");
+}
+
 mixed *errors = ({ });
 string *logged = ({ });
 
@@ -113,11 +119,12 @@ void flag(string arg) {
 
 int eflag_seen = -1;
 int query_eflag() { return eflag_seen; }
+void set_eflag(int n) { eflag_seen = n; }
 
 string *epilog(int eflag) {
     eflag_seen = eflag;
     RUNNER->start();
-    return ({ "/world/lib/preloaded", 42, "/world/lib/preload_error" });
+    return ({ "/world/lib/preloaded", 42, "/world/lib/preload_error", "/world/lib/hb_at_start" });
 }
 
 void preload(string file) {

@@ -40,6 +40,23 @@ static void report(mixed verdict) {
 
 void run_next();
 
+// Runs one second after a test started unless the test came back: an
+// error ended it (and the call_out that ran it).  The error the master
+// saw last is reported, and the run goes on.
+void escaped(int id) {
+    mixed *errs = master()->query_errors();
+    string text = "(no error recorded)";
+    if (id != done)
+        return;
+    foreach (mapping e in errs)
+        text = e["error"];
+    failed++;
+    debug_message("ESCAPED " + current_test + ": " + text);
+    awaiting = -1;
+    done++;
+    call_out("run_next", 0);
+}
+
 void verdict(int id, mixed result) {
     if (id != awaiting)
         return;
@@ -87,10 +104,12 @@ void run_next() {
         call_out("run_next", 0);
         return;
     }
-    err = catch(result = call_other(ob, fn, (: verdict, done :)));
-    if (err) {
-        report("error " + err);
-    } else if (result == WAIT) {
+    // The test runs outside any catch, as code the driver calls: an error
+    // ends this call_out, and escaped() reports it a second later.
+    call_out("escaped", 1, done);
+    result = call_other(ob, fn, (: verdict, done :));
+    remove_call_out("escaped");
+    if (result == WAIT) {
         awaiting = done;
         call_out("timeout", TIMEOUT, done);
         return;

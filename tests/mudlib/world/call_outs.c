@@ -6,6 +6,7 @@ function done;
 object timer;
 void call_out_from(object t);
 void call_out_args(object t, object arg);
+void destruct_later(object ob);
 
 void check_order() {
     string got = LOG->query();
@@ -151,3 +152,28 @@ void check_error() {
         }
     evaluate(done, "errors seen: " + count(errs) + (count(errs) ? " " + errs[0]["error"] + " " + show(errs[0]["object"]) + " " + errs[0]["file"] : ""));
 }
+
+void check_players() {
+    string got = LOG->query();
+    evaluate(done, got == "other,none,self" ? 1 : "this_player() in call_outs: " + got);
+}
+
+// The command giver saved when a call_out was made is this_player() when
+// it runs; when it is gone, the object itself if it is living, else none.
+mixed test_command_giver_of_call_outs(function d) {
+    object giver = clone_object("/world/lib/timer"), plain, living;
+    done = d;
+    LOG->clear();
+    giver->make_living();             // the command giver from now on
+    clone_object("/world/lib/timer")->later_player(1);
+    plain = clone_object("/world/lib/timer");
+    plain->later_player(2);
+    living = clone_object("/world/lib/timer");
+    living->later_player(3);
+    living->make_living();
+    destruct_later(giver);
+    call_out("check_players", 5);
+    return WAIT;
+}
+
+void destruct_later(object ob) { call_out((: destruct($(ob)) :), 1); }

@@ -90,6 +90,25 @@ mixed test_destructing_the_master_reloads_it() {
     return 1;
 }
 
+mixed test_failed_master_reload_keeps_the_old_master() {
+    object old = master(), flag = load_object("/world/lib/break_master_reload");
+    int eflag = old->query_eflag();
+    mixed err;
+    old->set_eflag(eflag + 7);
+    eflag += 7;
+    err = catch(destruct(old));
+    destruct(flag);
+    CHECK_EQ(err, "*Destruct on vital object failed: new copy failed to reload.");
+    // (the failed destruct still took the object off the value stack, so
+    // the local variable reads 0: compare through the eflag it keeps)
+    CHECK(master());
+    CHECK(find_object("/secure/master") == master());
+    CHECK_EQ(master()->query_eflag(), eflag);
+    CHECK_EQ(catch(load_object("/world/lib/denied")),
+             "*master object: valid_object() denied permission to load '/world/lib/denied'.\n");
+    return 1;
+}
+
 mixed test_compile_errors_go_to_log_error() {
     mixed err;
     int found;

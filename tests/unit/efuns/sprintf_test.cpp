@@ -3,7 +3,10 @@
 // the master for a name while the outer format is half done.
 #include "world/save_object_fixture.h"
 
+#include <random>
+
 #include "efuns/sprintf.h"
+#include "values/array.h"
 
 namespace {
 
@@ -85,6 +88,24 @@ TEST_F(SprintfWorld, EmptyOutputIsNoString) {
     free_malloced_string(s);
 }
 
+TEST_F(SprintfWorld, DestructedObjectsPrintAsZero) {
+    object* o = load("listener", kListener);
+    ASSERT_NE(o, nullptr);
+    svalue arg{T_OBJECT, 0, {.ob = o}};
+    char* s = nullptr;
+    ASSERT_EQ(guarded([&] { s = string_print_formatted("%O", 1, &arg); }), "");
+    EXPECT_STREQ(s, "/listener");
+    free_malloced_string(s);
+    o->flags |= O_DESTRUCTED;
+    svalue two[2] = {arg, const0};
+    ASSERT_EQ(guarded([&] { s = string_print_formatted("%O|%@O", 2, two); }),
+              "*(s)printf(): Array expected. (arg: 1)\n");
+    ASSERT_EQ(guarded([&] { s = string_print_formatted("%O", 1, &arg); }), "");
+    EXPECT_STREQ(s, "0");
+    free_malloced_string(s);
+    o->flags &= static_cast<uint16_t>(~O_DESTRUCTED);
+}
+
 TEST_F(SprintfWorld, TablesOfTextLongerThanTheOutputLimit) {
     // Ten lines of 10,000 bytes: the table cuts each to its column width.
     std::string text;
@@ -96,6 +117,41 @@ TEST_F(SprintfWorld, TablesOfTextLongerThanTheOutputLimit) {
     EXPECT_STREQ(s, "aaaaffff\nbbbbgggg\ncccchhhh\nddddiiii\neeeejjjj");
     free_malloced_string(s);
     free_string_svalue(&arg);
+}
+
+// Random formats over random values: every call ends with a text or with
+// one of the formatting errors, never anything else.
+TEST_F(SprintfWorld, RandomFormatsNeverCrash) {
+    std::mt19937 rng(5);
+    const std::string alphabet = "%%%%%sdifcoxXO@=#|-+ .:*0123456789'\\\nab";
+    const char* texts[] = {"", "a b c", "one two three four five six", "x\ny\n\nz", "  lead", "tail\n"};
+    for (int round = 0; round < 3000; round++) {
+        std::string fmt;
+        int len = 1 + static_cast<int>(rng() % 24);
+        for (int i = 0; i < len; i++) fmt += alphabet[rng() % alphabet.size()];
+        svalue args[4];
+        int nargs = static_cast<int>(rng() % 5);
+        for (int i = 0; i < nargs; i++) {
+            switch (rng() % 4) {
+            case 0: args[i] = svalue{T_NUMBER, 0, {.number = static_cast<int32_t>(rng()) % 200}}; break;
+            case 1: args[i] = svalue{T_REAL, 0, {.real = static_cast<float>(rng() % 1000) / 7.0f}}; break;
+            case 2: args[i] = svalue{T_STRING, STRING_CONSTANT, {.string = const_cast<char*>(texts[rng() % 6])}}; break;
+            default: {
+                array* a = allocate_array(static_cast<int>(rng() % 3));
+                for (int k = 0; k < a->size; k++) a->item[k].u.number = k + 1;
+                args[i] = svalue{T_ARRAY, 0, {.arr = a}};
+            }
+            }
+        }
+        char* out = nullptr;
+        std::string err = guarded([&] { out = string_print_formatted(fmt.c_str(), nargs, args); });
+        if (out) free_malloced_string(out);
+        if (!err.empty()) {
+            EXPECT_TRUE(err.rfind("*(s)printf(): ", 0) == 0 || err.rfind("*ERROR: (s)printf(): ", 0) == 0)
+                << fmt << " -> " << err;
+        }
+        for (int i = 0; i < nargs; i++) free_svalue(&args[i]);
+    }
 }
 
 }  // namespace

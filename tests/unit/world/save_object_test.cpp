@@ -125,6 +125,16 @@ TEST_F(SaveObjectBytes, RoundTripIntoAnotherObject) {
     EXPECT_EQ(log_text(), "");
 }
 
+TEST_F(SaveObjectBytes, CarriageReturnsAreFixedAndLogged) {
+    object* o = load("victim2", "int n; string s;\n");
+    ASSERT_NE(o, nullptr);
+    write_file("crlf.o", "#/victim2.c\r\nn 4\r\ns \"a\rb\"\r\n");
+    ASSERT_EQ(guarded([&] { restore_object(o, "crlf", 0); }), "");
+    EXPECT_EQ(o->variables[0].u.number, 4);
+    EXPECT_STREQ(o->variables[1].u.string, "a\nb");
+    EXPECT_EQ(log_text(), "\nFixing return.\n\nFixing return.\n\nFixing return.\n");
+}
+
 using SaveObjectReplace = SaveObjectFixture;
 
 TEST_F(SaveObjectReplace, FailedRenameKeepsWhatIsThereAndReports) {

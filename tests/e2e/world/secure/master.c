@@ -15,6 +15,23 @@ void error_handler(mapping err, int caught) {
     debug_message("error: " + err["error"]);
 }
 
+object keeper;
+
+void set_keeper(object ob) { keeper = ob; }
+
+// Port numbers ending in 5 answer with the keeper, which already has a
+// connection of its own: the driver must refuse the new one.
+int doomed;
+
+void set_doomed() { doomed = 1; }
+
+// A doomed master destructs itself inside the next connect().
 object connect(int port) {
+    if (doomed) {
+        destruct(this_object());
+        return 0;
+    }
+    if (port % 10 == 5 && keeper)
+        return keeper;
     return clone_object("/user");
 }

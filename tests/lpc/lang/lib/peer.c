@@ -14,3 +14,4 @@ function make_local_pointer() { return (: pub, 7 :); }
 function make_plain() { return (: $1 * 2 :); }
 object who() { return this_object(); }
 int get_calls() { return calls; }
+mixed call_in(object o, string f) { return call_other(o, f); }

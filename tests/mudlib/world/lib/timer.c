@@ -35,3 +35,9 @@ void schedule_with_arg(object ob, int n, int delay) { call_out("with_arg", delay
 void fail_later() { call_out("fail_with_error", 1); }
 void error_now() { mixed *a = ({ }); a[3] = 1; }
 void fail_with_error() { error_now(); }
+void log_player() {
+    object tp = this_player();
+    LOG->add(tp ? (tp == this_object() ? "self" : "other") : "none");
+}
+int later_player(int delay) { return call_out("log_player", delay); }
+void make_living() { enable_commands(); }

@@ -1,0 +1,1 @@
+// globals.h - included in every file of the benchmark world (empty).

@@ -1,0 +1,1 @@
+// simul_efun.c - the benchmark world has no simulated efuns.

@@ -1,0 +1,3 @@
+int counter;
+string which() { return "base2"; }
+int bump() { return ++counter; }

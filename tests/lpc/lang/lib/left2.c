@@ -1,0 +1,2 @@
+inherit "/lang/lib/base2";
+string which() { return "left2"; }

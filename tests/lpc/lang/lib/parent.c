@@ -1,0 +1,3 @@
+inherit "/lang/lib/grand";
+
+string level() { return "parent>" + ::level(); }

@@ -1,0 +1,1 @@
+inherit "/lang/lib/base2";

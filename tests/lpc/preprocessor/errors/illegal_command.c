@@ -1,0 +1,3 @@
+// expect-compile-error: /preprocessor/errors/illegal_command.c line 2: Illegal # command
+#ifdef
+#endif
