@@ -4,8 +4,9 @@
 //   lpc_bench run ROOT MANIFEST [--quick] [--reps R] [NAME...]
 //       compiles ROOT/NAME.c for each program of the manifest (or the named
 //       ones), calls its run(n, helper) R times and keeps the best time.
-//       A program whose first line of comments says "// helper: FILE" gets
-//       the object compiled from ROOT/FILE.c as its second argument.
+//       A program with a line "// helper: FILE" gets the object compiled
+//       from ROOT/FILE.c as its second argument; one with "// needs: world"
+//       (clones, destructs) is skipped: it runs only in the driver.
 //       Prints one line per program, tab separated:
 //         NAME  ok|skip|FAIL  SECONDS  RESULT
 //       "skip" means the program needs an efun that is not built yet.
@@ -215,10 +216,11 @@ bool matches(const std::string& got, const std::string& want) {
     return std::fabs(g - w) <= 1e-3 * std::fabs(w);
 }
 
-std::string helper_of(const std::string& path) {
+// The text after "// KEY: " on a line of the file, or "".
+std::string tag_of(const std::string& path, const std::string& key) {
     std::ifstream in(path);
     std::string line;
-    const std::string tag = "// helper: ";
+    const std::string tag = "// " + key + ": ";
     while (std::getline(in, line))
         if (line.compare(0, tag.size(), tag) == 0)
             return line.substr(tag.size());
@@ -257,8 +259,13 @@ bool run_program(const entry& e, bool quick, int reps) {
         print_row(e.name, "FAIL", 0, "does not compile: " + printable_line(messages));
         return false;
     }
+    // Programs that clone or destruct need the object table and the master.
+    if (tag_of(root + "/" + e.name + ".c", "needs") == "world") {
+        print_row(e.name, "skip", 0, "needs the world: runs in the driver (bench/run.sh)");
+        return true;
+    }
     object* helper = nullptr;
-    std::string helper_name = helper_of(root + "/" + e.name + ".c");
+    std::string helper_name = tag_of(root + "/" + e.name + ".c", "helper");
     if (!helper_name.empty() && !(helper = load(helper_name, messages))) {
         print_row(e.name, "FAIL", 0, "helper does not compile: " + printable_line(messages));
         return false;

@@ -73,8 +73,14 @@ void suspend_function_context() {
 void resume_function_context() {
     if (suspended_contexts.empty())
         return;
-    current_function_context = suspended_contexts.back();
+    function_context_t* s = suspended_contexts.back();
     suspended_contexts.pop_back();
+    // Error recovery inside the $( ) expression can leave contexts it
+    // opened (an anonymous function cut short): close them first.
+    function_context_t* below = s && s->num_parameters != FUNCTION_CONTEXT_ANONYMOUS ? s->parent : s;
+    while (current_function_context && current_function_context != below)
+        pop_function_context();
+    current_function_context = s;
 }
 
 void drop_function_contexts() {

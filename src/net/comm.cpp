@@ -26,6 +26,7 @@
 
 #include "driver/debug_log.h"
 #include "driver/rc.h"
+#include "driver/signals.h"
 #include "net/add_action.h"
 #include "net/telnet.h"
 #include "pending/net.h"
@@ -42,6 +43,7 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/function.h"
+#include "vm/interpret.h"
 #include "world/object.h"
 
 interactive** all_users = nullptr;
@@ -639,7 +641,16 @@ void process_network(int timeout_ms) {
         init_user_conn();
     }
     make_selectmasks();
-    if (wait_for_sockets(timeout_ms) > 0)
+    int ready = wait_for_sockets(timeout_ms);
+    // A termination request that arrived during the wait is acted on
+    // here, where no LPC code runs.  The handler also asked a running
+    // evaluation to stop; none runs now, and the master's crash apply
+    // must be able to run.
+    if (pending_signal) {
+        outoftime = 0;
+        check_pending_signal();
+    }
+    if (ready > 0)
         process_io();
 }
 

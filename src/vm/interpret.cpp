@@ -221,6 +221,28 @@ static inline svalue* global_slot(int n) {
     return &current_object->variables[variable_index_offset + n];
 }
 
+// The two operands on top are both ints (both floats).
+static inline bool both_numbers() {
+    return sp[-1].type == T_NUMBER && sp->type == T_NUMBER;
+}
+static inline bool both_reals() {
+    return sp[-1].type == T_REAL && sp->type == T_REAL;
+}
+
+// Replaces the two number (or float) operands on top by the result.
+static inline void put_number_result(int32_t n) {
+    --sp;
+    sp->subtype = 0;
+    sp->u.ptr = nullptr;
+    sp->u.number = n;
+}
+static inline void put_real_result(float r) {
+    --sp;
+    sp->subtype = 0;
+    sp->u.ptr = nullptr;
+    sp->u.real = r;
+}
+
 static inline bool is_zero(const svalue* v) {
     return v->type == T_NUMBER && v->u.number == 0;
 }
@@ -591,31 +613,96 @@ void last_instructions() {
 // ---------------------------------------------------------------------------
 // The loop.
 
+// The registers of the loop that change with every instruction: the
+// position, the ring slot and the budget.  The loop works on these local
+// copies, so that no instruction waits for the previous one's store to
+// memory, and stores each new value into the global at once, so the
+// globals are always up to date for everything else.  The copies are
+// reloaded from the globals after any instruction that calls out.
+struct loop_registers {
+    uint8_t* ip;
+    int slot;
+    int64_t left;
+};
+
+static inline void load_registers(loop_registers& r) {
+    r.ip = pc;
+    r.slot = last;
+    r.left = eval_left;
+}
+
+// What every instruction does first: it goes into the trace ring, counts
+// against the budget, and its opcode is fetched from ip, which then points
+// at the operands.  The register pc is set to ip here.
+[[gnu::always_inline]] static inline int begin_instruction(loop_registers& r) {
+    trace_entry& t = trace_ring[r.slot];
+    t.pc = r.ip;
+    std::memcpy(&t.bytes, r.ip, 8);
+    t.stack_size = static_cast<int32_t>(sp - fp) + 1 - static_cast<int32_t>(csp->frame_size);
+    r.slot = r.slot + 1 == TRACE_RING_SIZE ? 0 : r.slot + 1;
+    last = r.slot;
+    int instruction = *r.ip++;
+    pc = r.ip;
+    eval_left = --r.left;
+    if (r.left < 0 || outoftime) [[unlikely]] {
+        check_pending_signal();   // a termination request waits for this safe point
+        out_of_eval();
+    }
+    return instruction;
+}
+
+// The loop keeps the position in the local ip, so that reading operands
+// and moving on never waits for the store of the global pc that came just
+// before.  The rule: pc is always up to date whenever anything outside the
+// loop can see it.  At the start of an instruction both are equal.
+//
+//  - Instructions written with ip (the common ones) store every new
+//    position into pc at once (a store is cheap; only loading it back is
+//    slow) and end with NEXT: the next instruction starts at ip and its
+//    dispatch jumps straight to its label, one indirect jump per
+//    instruction, which the processor predicts far better than one shared
+//    jump.
+//  - All others work on pc itself, as any routine they call does, and end
+//    with `break`: back at the top of the loop ip is reloaded from pc.
+#define CASE(name) case OP_##name: op_##name
+#define NEXT                                   \
+    do {                                       \
+        instruction = begin_instruction(r);    \
+        goto *dispatch[instruction];           \
+    } while (0)
+
 void eval_instruction(uint8_t* address) {
+    // Opcode to label: every machine instruction, and the one-argument
+    // efun codes.
+    static void* dispatch[256];
+    if (!dispatch[0]) [[unlikely]] {
+        for (void*& d : dispatch)
+            d = &&op_efun;
+#define OPCODE(code, ename, rname, operands) dispatch[code] = &&op_##ename;
+#include "vm/opcodes.def"
+#undef OPCODE
+    }
+
     control_frame* const entry = csp;
     csp->kind |= FRAME_OUTERMOST;
     pc = address;
+    loop_registers r;
+    uint8_t*& ip = r.ip;
+    int instruction;
     for (;;) {
-        trace_entry& t = trace_ring[last];
-        t.pc = pc;
-        std::memcpy(&t.bytes, pc, 8);
-        t.stack_size = static_cast<int32_t>(sp - fp) + 1 - static_cast<int32_t>(csp->frame_size);
-        last = last + 1 == TRACE_RING_SIZE ? 0 : last + 1;
-        int instruction = *pc++;
-        if (--eval_left < 0 || outoftime) [[unlikely]] {
-            check_pending_signal();   // a termination request waits for this safe point
-            out_of_eval();
-        }
-
+        load_registers(r);
+        instruction = begin_instruction(r);
         switch (instruction) {
-        case OP_POP:
+        CASE(POP):
             pop_stack();
-            break;
-        case OP_PUSH: {
-            int n = *pc++;
+            NEXT;
+        CASE(PUSH): {
+            int n = *ip++;
+            pc = ip;
             check_stack_room(n);
             for (int i = 0; i < n; i++) {
-                uint8_t item = *pc++;
+                uint8_t item = *ip++;
+                pc = ip;
                 unsigned v = item & PUSH_MASK;
                 switch (item & PUSH_WHAT) {
                 case PUSH_STRING:
@@ -632,12 +719,12 @@ void eval_instruction(uint8_t* address) {
                     break;
                 }
             }
-            break;
+            NEXT;
         }
-        case OP_CALL_EFUN0:
-        case OP_CALL_EFUN1:
-        case OP_CALL_EFUN2:
-        case OP_CALL_EFUN3: {
+        CASE(CALL_EFUN0):
+        CASE(CALL_EFUN1):
+        CASE(CALL_EFUN2):
+        CASE(CALL_EFUN3): {
             int n = instruction - OP_CALL_EFUN0;
             int code = EFUN_PREFIX_BASE + *pc++;
             if (n)
@@ -646,7 +733,7 @@ void eval_instruction(uint8_t* address) {
             efun_table[code - EFUN_FIRST_CODE]();
             break;
         }
-        case OP_CALL_EFUNV: {
+        CASE(CALL_EFUNV): {
             int n = *pc++;
             int code = EFUN_PREFIX_BASE + *pc++;
             if (num_varargs) {
@@ -665,38 +752,41 @@ void eval_instruction(uint8_t* address) {
             efun_table[code - EFUN_FIRST_CODE]();
             break;
         }
-        case OP_SHORT_INT:
-            push_number(read_i16(pc));
-            pc += 2;
-            break;
-        case OP_NUMBER:
-            push_number(read_i32(pc));
-            pc += 4;
-            break;
-        case OP_REAL:
-            push_real(read_real(pc));
-            pc += 4;
-            break;
-        case OP_BYTE:
-            push_number(*pc++);
-            break;
-        case OP_NBYTE:
-            push_number(-static_cast<int32_t>(*pc++));
-            break;
-        case OP_STRING:
-            push_shared_string(current_prog->strings[read_u16(pc)]);
-            pc += 2;
-            break;
-        case OP_SHORT_STRING:
-            push_shared_string(current_prog->strings[*pc++]);
-            break;
-        case OP_CONST0:
+        CASE(SHORT_INT):
+            push_number(read_i16(ip));
+            ip += 2;
+            NEXT;
+        CASE(NUMBER):
+            push_number(read_i32(ip));
+            ip += 4;
+            NEXT;
+        CASE(REAL):
+            push_real(read_real(ip));
+            ip += 4;
+            NEXT;
+        CASE(BYTE):
+            pc = ++ip;
+            push_number(ip[-1]);
+            NEXT;
+        CASE(NBYTE):
+            pc = ++ip;
+            push_number(-static_cast<int32_t>(ip[-1]));
+            NEXT;
+        CASE(STRING):
+            push_shared_string(current_prog->strings[read_u16(ip)]);
+            ip += 2;
+            NEXT;
+        CASE(SHORT_STRING):
+            pc = ++ip;
+            push_shared_string(current_prog->strings[ip[-1]]);
+            NEXT;
+        CASE(CONST0):
             push_number(0);
-            break;
-        case OP_CONST1:
+            NEXT;
+        CASE(CONST1):
             push_number(1);
-            break;
-        case OP_AGGREGATE: {
+            NEXT;
+        CASE(AGGREGATE): {
             int n = read_u16(pc) + num_varargs;
             num_varargs = 0;
             pc += 2;
@@ -707,7 +797,7 @@ void eval_instruction(uint8_t* address) {
             push_refed_array(a);
             break;
         }
-        case OP_AGGREGATE_ASSOC: {
+        CASE(AGGREGATE_ASSOC): {
             int n = read_u16(pc) + num_varargs;
             num_varargs = 0;
             pc += 2;
@@ -716,52 +806,52 @@ void eval_instruction(uint8_t* address) {
             push_refed_mapping(m);
             break;
         }
-        case OP_BRANCH_WHEN_ZERO:
+        CASE(BRANCH_WHEN_ZERO):
             if (is_zero(sp)) {
                 sp--;
-                pc += read_u16(pc);
+                ip += read_u16(ip);
             } else {
                 pop_stack();
-                pc += 2;
+                ip += 2;
             }
-            break;
-        case OP_BRANCH_WHEN_NON_ZERO:
+            NEXT;
+        CASE(BRANCH_WHEN_NON_ZERO):
             if (is_zero(sp)) {
                 sp--;
-                pc += 2;
+                ip += 2;
             } else {
                 pop_stack();
-                pc += read_u16(pc);
+                ip += read_u16(ip);
             }
-            break;
-        case OP_BRANCH:
-            pc += read_u16(pc);
-            break;
-        case OP_BBRANCH_WHEN_ZERO:
+            NEXT;
+        CASE(BRANCH):
+            ip += read_u16(ip);
+            NEXT;
+        CASE(BBRANCH_WHEN_ZERO):
             if (is_zero(sp)) {
                 sp--;
-                pc -= read_u16(pc);
+                ip -= read_u16(ip);
             } else {
                 pop_stack();
-                pc += 2;
+                ip += 2;
             }
-            break;
-        case OP_BBRANCH_WHEN_NON_ZERO:
+            NEXT;
+        CASE(BBRANCH_WHEN_NON_ZERO):
             if (is_zero(sp)) {
                 sp--;
-                pc += 2;
+                ip += 2;
             } else {
                 pop_stack();
-                pc -= read_u16(pc);
+                ip -= read_u16(ip);
             }
-            break;
-        case OP_BBRANCH:
-            pc -= read_u16(pc);
-            break;
-        case OP_BRANCH_NE:
-        case OP_BRANCH_GE:
-        case OP_BRANCH_LE:
-        case OP_BRANCH_EQ: {
+            NEXT;
+        CASE(BBRANCH):
+            ip -= read_u16(ip);
+            NEXT;
+        CASE(BRANCH_NE):
+        CASE(BRANCH_GE):
+        CASE(BRANCH_LE):
+        CASE(BRANCH_EQ): {
             bool jump;
             if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
                 int32_t a = sp[-1].u.number, b = sp->u.number;
@@ -779,10 +869,10 @@ void eval_instruction(uint8_t* address) {
                 }
                 pop_2_elems();
             }
-            pc += jump ? read_u16(pc) : 2;
-            break;
+            ip += jump ? read_u16(ip) : 2;
+            NEXT;
         }
-        case OP_BBRANCH_LT: {
+        CASE(BBRANCH_LT): {
             bool jump;
             if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
                 jump = sp[-1].u.number < sp->u.number;
@@ -792,15 +882,15 @@ void eval_instruction(uint8_t* address) {
                 pop_2_elems();
             }
             if (jump)
-                pc -= read_u16(pc);
+                ip -= read_u16(ip);
             else
-                pc += 2;
-            break;
+                ip += 2;
+            NEXT;
         }
-        case OP_FOREACH:
+        CASE(FOREACH):
             do_foreach(*pc++);
             break;
-        case OP_NEXT_FOREACH:
+        CASE(NEXT_FOREACH):
             if (do_next_foreach()) {
                 pc -= read_u16(pc);
             } else {
@@ -808,57 +898,58 @@ void eval_instruction(uint8_t* address) {
                 do_exit_foreach();
             }
             break;
-        case OP_EXIT_FOREACH:
+        CASE(EXIT_FOREACH):
             do_exit_foreach();
             break;
-        case OP_LOOP_COND_LOCAL:
+        CASE(LOOP_COND_LOCAL):
         loop_cond_local:
-            if (local_less(fp + pc[0], fp + pc[1]))
-                pc = pc + 2 - read_u16(pc + 2);
+            if (local_less(fp + ip[0], fp + ip[1]))
+                ip = ip + 2 - read_u16(ip + 2);
             else
-                pc += 4;
-            break;
-        case OP_LOOP_COND_NUMBER:
+                ip += 4;
+            NEXT;
+        CASE(LOOP_COND_NUMBER):
         loop_cond_number:
-            if (local_less_number(fp + pc[0], read_i32(pc + 1)))
-                pc = pc + 5 - read_u16(pc + 5);
+            if (local_less_number(fp + ip[0], read_i32(ip + 1)))
+                ip = ip + 5 - read_u16(ip + 5);
             else
-                pc += 7;
-            break;
-        case OP_LOOP_INCR:
-            local_increment(fp + *pc++);
-            if (*pc == OP_LOOP_COND_LOCAL) {
-                pc++;
+                ip += 7;
+            NEXT;
+        CASE(LOOP_INCR):
+            pc = ++ip;
+            local_increment(fp + ip[-1]);
+            if (*ip == OP_LOOP_COND_LOCAL) {
+                pc = ++ip;
                 goto loop_cond_local;
             }
-            if (*pc == OP_LOOP_COND_NUMBER) {
-                pc++;
+            if (*ip == OP_LOOP_COND_NUMBER) {
+                pc = ++ip;
                 goto loop_cond_number;
             }
-            break;
-        case OP_WHILE_DEC:
-            if (local_decrement(fp + pc[0]) != 0)
-                pc = pc + 1 - read_u16(pc + 1);
+            NEXT;
+        CASE(WHILE_DEC):
+            if (local_decrement(fp + ip[0]) != 0)
+                ip = ip + 1 - read_u16(ip + 1);
             else
-                pc += 3;
-            break;
-        case OP_LOR:
+                ip += 3;
+            NEXT;
+        CASE(LOR):
             if (is_zero(sp)) {
                 sp--;
-                pc += 2;
+                ip += 2;
             } else {
-                pc += read_u16(pc);
+                ip += read_u16(ip);
             }
-            break;
-        case OP_LAND:
+            NEXT;
+        CASE(LAND):
             if (is_zero(sp)) {
-                pc += read_u16(pc);
+                ip += read_u16(ip);
             } else {
                 pop_stack();
-                pc += 2;
+                ip += 2;
             }
-            break;
-        case OP_CATCH: {
+            NEXT;
+        CASE(CATCH): {
             uint8_t* after = pc + read_u16(pc);
             pc += 2;
             do_catch(pc, after);
@@ -866,7 +957,7 @@ void eval_instruction(uint8_t* address) {
                 return;
             break;
         }
-        case OP_END_CATCH:
+        CASE(END_CATCH):
             free_svalue(&catch_value);
             catch_value = const0;
             pop_control_stack();
@@ -874,14 +965,14 @@ void eval_instruction(uint8_t* address) {
             if (csp < entry)
                 return;
             break;
-        case OP_TIME_EXPRESSION: {
+        CASE(TIME_EXPRESSION): {
             timeval tv;
             gettimeofday(&tv, nullptr);
             push_number(static_cast<int32_t>(tv.tv_sec));
             push_number(static_cast<int32_t>(tv.tv_usec));
             break;
         }
-        case OP_END_TIME_EXPRESSION: {
+        CASE(END_TIME_EXPRESSION): {
             timeval tv;
             gettimeofday(&tv, nullptr);
             int64_t then = static_cast<int64_t>(sp[-1].u.number) * 1000000 + sp->u.number;
@@ -890,10 +981,10 @@ void eval_instruction(uint8_t* address) {
             push_number(static_cast<int32_t>(now - then));
             break;
         }
-        case OP_SWITCH:
+        CASE(SWITCH):
             do_switch();
             break;
-        case OP_CALL: {
+        CASE(CALL): {
             int index = read_u16(pc) + function_index_offset;
             int n = pc[2] + num_varargs;
             num_varargs = 0;
@@ -901,7 +992,7 @@ void eval_instruction(uint8_t* address) {
             do_local_call(index, n);
             break;
         }
-        case OP_CALL_INHERITED: {
+        CASE(CALL_INHERITED): {
             int inh = pc[0];
             int index = read_u16(pc + 1);
             int n = pc[3] + num_varargs;
@@ -910,235 +1001,292 @@ void eval_instruction(uint8_t* address) {
             do_inherited_call(inh, index, n);
             break;
         }
-        case OP_RETURN: {
+        CASE(RETURN): {
             svalue ret = *sp--;
             do_return(ret);
             if (csp < entry)
                 return;
             break;
         }
-        case OP_RETURN_ZERO:
+        CASE(RETURN_ZERO):
             do_return(const0);
             if (csp < entry)
                 return;
             break;
-        case OP_EQ:
+        CASE(EQ):
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number == sp->u.number);
+                NEXT;
+            }
             f_eq();
             break;
-        case OP_NE:
+        CASE(NE):
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number != sp->u.number);
+                NEXT;
+            }
             f_ne();
             break;
-        case OP_LE:
+        CASE(LE):
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number <= sp->u.number);
+                NEXT;
+            }
             f_le();
             break;
-        case OP_LT:
-            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
-                sp[-1].u.number = sp[-1].u.number < sp->u.number;
-                sp[-1].subtype = 0;
-                sp--;
-            } else {
-                f_lt();
+        CASE(LT):
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number < sp->u.number);
+                NEXT;
             }
+            f_lt();
             break;
-        case OP_GE:
+        CASE(GE):
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number >= sp->u.number);
+                NEXT;
+            }
             f_ge();
             break;
-        case OP_GT:
+        CASE(GT):
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number > sp->u.number);
+                NEXT;
+            }
             f_gt();
             break;
-        case OP_INC:
+        CASE(INC):
             f_inc();
             break;
-        case OP_DEC:
+        CASE(DEC):
             f_dec();
             break;
-        case OP_PRE_INC:
+        CASE(PRE_INC):
             f_pre_inc();
             break;
-        case OP_POST_INC:
+        CASE(POST_INC):
             f_post_inc();
             break;
-        case OP_PRE_DEC:
+        CASE(PRE_DEC):
             f_pre_dec();
             break;
-        case OP_POST_DEC:
+        CASE(POST_DEC):
             f_post_dec();
             break;
-        case OP_TRANSFER_LOCAL: {
-            svalue* slot = fp + *pc++;
+        CASE(TRANSFER_LOCAL): {
+            svalue* slot = fp + *ip++;
+            pc = ip;
             clear_if_destructed(slot);
             check_stack_room(1);
             *++sp = *slot;
             slot->type |= T_FREED;
-            break;
+            NEXT;
         }
-        case OP_LOCAL:
-            push_variable(fp + *pc++);
-            break;
-        case OP_LOCAL_LVALUE:
-            push_lvalue(fp + *pc++);
-            break;
-        case OP_GLOBAL:
-            push_variable(global_slot(*pc++));
-            break;
-        case OP_GLOBAL_LVALUE:
-            push_lvalue(global_slot(*pc++));
-            break;
-        case OP_MEMBER:
+        CASE(LOCAL):
+            pc = ++ip;
+            push_variable(fp + ip[-1]);
+            NEXT;
+        CASE(LOCAL_LVALUE):
+            pc = ++ip;
+            push_lvalue(fp + ip[-1]);
+            NEXT;
+        CASE(GLOBAL):
+            pc = ++ip;
+            push_variable(global_slot(ip[-1]));
+            NEXT;
+        CASE(GLOBAL_LVALUE):
+            pc = ++ip;
+            push_lvalue(global_slot(ip[-1]));
+            NEXT;
+        CASE(MEMBER):
             f_member(*pc++);
             break;
-        case OP_MEMBER_LVALUE:
+        CASE(MEMBER_LVALUE):
             f_member_lvalue(*pc++);
             break;
-        case OP_INDEX:
+        CASE(INDEX):
             f_index();
             break;
-        case OP_INDEX_LVALUE:
+        CASE(INDEX_LVALUE):
             push_indexed_lvalue(false);
             break;
-        case OP_RINDEX:
+        CASE(RINDEX):
             f_rindex();
             break;
-        case OP_RINDEX_LVALUE:
+        CASE(RINDEX_LVALUE):
             push_indexed_lvalue(true);
             break;
-        case OP_NN_RANGE:
+        CASE(NN_RANGE):
             f_range(0);
             break;
-        case OP_NN_RANGE_LVALUE:
+        CASE(NN_RANGE_LVALUE):
             push_lvalue_range(0);
             break;
-        case OP_RN_RANGE:
+        CASE(RN_RANGE):
             f_range(RANGE_FIRST_FROM_END);
             break;
-        case OP_RN_RANGE_LVALUE:
+        CASE(RN_RANGE_LVALUE):
             push_lvalue_range(RANGE_FIRST_FROM_END);
             break;
-        case OP_RR_RANGE:
+        CASE(RR_RANGE):
             f_range(RANGE_FIRST_FROM_END | RANGE_SECOND_FROM_END);
             break;
-        case OP_RR_RANGE_LVALUE:
+        CASE(RR_RANGE_LVALUE):
             push_lvalue_range(RANGE_FIRST_FROM_END | RANGE_SECOND_FROM_END);
             break;
-        case OP_NR_RANGE:
+        CASE(NR_RANGE):
             f_range(RANGE_SECOND_FROM_END);
             break;
-        case OP_NR_RANGE_LVALUE:
+        CASE(NR_RANGE_LVALUE):
             push_lvalue_range(RANGE_SECOND_FROM_END);
             break;
-        case OP_NE_RANGE:
+        CASE(NE_RANGE):
             f_extract_range(false);
             break;
-        case OP_RE_RANGE:
+        CASE(RE_RANGE):
             f_extract_range(true);
             break;
-        case OP_ADD_EQ:
+        CASE(ADD_EQ):
             f_add_eq(false);
             break;
-        case OP_SUB_EQ:
+        CASE(SUB_EQ):
             f_sub_eq();
             break;
-        case OP_AND_EQ:
+        CASE(AND_EQ):
             f_and_eq();
             break;
-        case OP_OR_EQ:
+        CASE(OR_EQ):
             f_or_eq();
             break;
-        case OP_XOR_EQ:
+        CASE(XOR_EQ):
             f_xor_eq();
             break;
-        case OP_LSH_EQ:
+        CASE(LSH_EQ):
             f_lsh_eq();
             break;
-        case OP_RSH_EQ:
+        CASE(RSH_EQ):
             f_rsh_eq();
             break;
-        case OP_MULT_EQ:
+        CASE(MULT_EQ):
             f_mult_eq();
             break;
-        case OP_DIV_EQ:
+        CASE(DIV_EQ):
             f_div_eq();
             break;
-        case OP_MOD_EQ:
+        CASE(MOD_EQ):
             f_mod_eq();
             break;
-        case OP_ASSIGN:
+        CASE(ASSIGN):
             f_assign();
             break;
-        case OP_VOID_ADD_EQ:
+        CASE(VOID_ADD_EQ):
             if (sp->type == T_LVALUE && sp->u.lvalue->type == T_NUMBER && sp[-1].type == T_NUMBER) {
                 svalue* target = sp->u.lvalue;   // the common "i += n" on an int
                 target->u.number = static_cast<int32_t>(static_cast<uint32_t>(target->u.number) +
                                                         static_cast<uint32_t>(sp[-1].u.number));
                 target->subtype = 0;
                 sp -= 2;
-                break;
+                NEXT;
             }
             f_add_eq(true);
             break;
-        case OP_VOID_ASSIGN:
+        CASE(VOID_ASSIGN):
             f_void_assign();
             break;
-        case OP_VOID_ASSIGN_LOCAL:
-            f_void_assign_local(fp + *pc++);
-            break;
-        case OP_ADD:
-            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
-                sp[-1].u.number = static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) +
-                                                       static_cast<uint32_t>(sp->u.number));
-                sp[-1].subtype = 0;
-                sp--;
-            } else {
-                f_add();
+        CASE(VOID_ASSIGN_LOCAL): {
+            svalue* slot = fp + *ip++;
+            pc = ip;
+            if ((sp->type | slot->type) == T_NUMBER || (sp->type | slot->type) == T_REAL ||
+                ((sp->type | slot->type) == (T_NUMBER | T_REAL))) {
+                *slot = *sp--;   // nothing to free on either side
+                NEXT;
             }
+            f_void_assign_local(slot);
             break;
-        case OP_SUBTRACT:
-            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
-                sp[-1].u.number = static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) -
-                                                       static_cast<uint32_t>(sp->u.number));
-                sp[-1].subtype = 0;
-                sp--;
-            } else {
-                f_subtract();
+        }
+        CASE(ADD):
+            if (both_numbers()) {
+                put_number_result(static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) +
+                                                       static_cast<uint32_t>(sp->u.number)));
+                NEXT;
             }
+            if (both_reals()) {
+                put_real_result(sp[-1].u.real + sp->u.real);
+                NEXT;
+            }
+            f_add();
             break;
-        case OP_MULTIPLY:
+        CASE(SUBTRACT):
+            if (both_numbers()) {
+                put_number_result(static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) -
+                                                       static_cast<uint32_t>(sp->u.number)));
+                NEXT;
+            }
+            if (both_reals()) {
+                put_real_result(sp[-1].u.real - sp->u.real);
+                NEXT;
+            }
+            f_subtract();
+            break;
+        CASE(MULTIPLY):
+            if (both_numbers()) {
+                put_number_result(static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) *
+                                                       static_cast<uint32_t>(sp->u.number)));
+                NEXT;
+            }
+            if (both_reals()) {
+                put_real_result(sp[-1].u.real * sp->u.real);
+                NEXT;
+            }
             f_multiply();
             break;
-        case OP_DIVIDE:
+        CASE(DIVIDE):
+            // Zero and -1 divisors (errors, the INT_MIN case) take the full path.
+            if (both_numbers() && static_cast<uint32_t>(sp->u.number) + 1u > 1u) {
+                put_number_result(sp[-1].u.number / sp->u.number);
+                NEXT;
+            }
+            if (both_reals() && sp->u.real != 0.0f) {
+                put_real_result(sp[-1].u.real / sp->u.real);
+                NEXT;
+            }
             f_divide();
             break;
-        case OP_MOD:
+        CASE(MOD):
+            if (both_numbers() && static_cast<uint32_t>(sp->u.number) + 1u > 1u) {
+                put_number_result(sp[-1].u.number % sp->u.number);
+                NEXT;
+            }
             f_mod();
             break;
-        case OP_AND:
+        CASE(AND):
             f_and();
             break;
-        case OP_OR:
+        CASE(OR):
             f_or();
             break;
-        case OP_XOR:
+        CASE(XOR):
             f_xor();
             break;
-        case OP_LSH:
+        CASE(LSH):
             f_lsh();
             break;
-        case OP_RSH:
+        CASE(RSH):
             f_rsh();
             break;
-        case OP_NOT:
+        CASE(NOT):
             f_not();
             break;
-        case OP_NEGATE:
+        CASE(NEGATE):
             f_negate();
             break;
-        case OP_COMPL:
+        CASE(COMPL):
             f_compl();
             break;
-        case OP_FUNCTION_CONSTRUCTOR:
+        CASE(FUNCTION_CONSTRUCTOR):
             do_function_constructor();
             break;
-        case OP_SIMUL_EFUN: {
+        CASE(SIMUL_EFUN): {
             int index = read_u16(pc);
             int n = pc[2] + num_varargs;
             num_varargs = 0;
@@ -1146,26 +1294,26 @@ void eval_instruction(uint8_t* address) {
             call_simul_efun(index, n);
             break;
         }
-        case OP_SSCANF:
+        CASE(SSCANF):
             f_sscanf(*pc++);
             break;
-        case OP_PARSE_COMMAND:
+        CASE(PARSE_COMMAND):
             f_parse_command(*pc++);
             break;
-        case OP_NEW_CLASS: {
+        CASE(NEW_CLASS): {
             class_value* c = allocate_class(&current_prog->classes[*pc++], 1);
             push_refed_class(c);
             break;
         }
-        case OP_NEW_EMPTY_CLASS: {
+        CASE(NEW_EMPTY_CLASS): {
             class_value* c = allocate_class(&current_prog->classes[*pc++], 0);
             push_refed_class(c);
             break;
         }
-        case OP_EXPAND_VARARGS:
+        CASE(EXPAND_VARARGS):
             do_expand_varargs(*pc++);
             break;
-        case OP_TYPE_CHECK: {
+        CASE(TYPE_CHECK): {
             svalue* v = sp - 1;
             int t = sp->u.number;
             if (v->type != t && !is_zero(v) && v->type != T_LVALUE)
@@ -1173,13 +1321,14 @@ void eval_instruction(uint8_t* address) {
             sp--;
             break;
         }
-        case OP_ZERO:
-        case OP_MAKE_REF:
-        case OP_KILL_REFS:
-        case OP_REF:
-        case OP_REF_LVALUE:
+        CASE(ZERO):
+        CASE(MAKE_REF):
+        CASE(KILL_REFS):
+        CASE(REF):
+        CASE(REF_LVALUE):
             error("Undefined instruction %s (%d)\n", query_instr_name(instruction), instruction);
-        default: {
+        default:
+        op_efun: {
             // A one-argument efun encoded as its own code.
             uint16_t mask = instrs[instruction].type[0];
             if (!(sp->type & mask))

@@ -4,6 +4,7 @@ password typed with echo off, walking, talking and quitting; and the same
 session driven through Debian's telnet client."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -124,6 +125,23 @@ def test_lost_link_and_reconnect():
     b.close()
 
 
+def test_termination_request_ends_the_driver():
+    d2 = Driver(DRIVER, WORLD, BASE, kinds=("telnet",))
+    try:
+        c = Client(d2.base + 1)
+        c.expect("known? ")
+        c.line("zoe")
+        c.line("pw")
+        c.line("pw")
+        c.expect("Exits:")
+        d2.proc.send_signal(signal.SIGTERM)
+        assert c.closed()
+        d2.proc.wait(timeout=20)
+        assert "crash() in master called successfully" in d2.output(), d2.output()
+    finally:
+        d2.stop()
+
+
 def test_scripted_telnet_client_session():
     telnet = shutil.which("telnet")
     if not telnet:
@@ -142,19 +160,19 @@ def test_scripted_telnet_client_session():
     reader = threading.Thread(target=pump, daemon=True)
     reader.start()
 
-    def wait_for(text, timeout=20):
+    def wait_for(text, times=1, timeout=20):
         deadline = time.time() + timeout
-        while text.encode() not in out and time.time() < deadline:
+        while bytes(out).count(text.encode()) < times and time.time() < deadline:
             time.sleep(0.05)
-        assert text.encode() in out, (text, bytes(out))
+        assert bytes(out).count(text.encode()) >= times, (text, bytes(out))
 
     # Each line goes once the world has asked for it, as a person would type.
-    script = [("known?", "carol"), ("Choose a password:", "pw1234"), ("Type it again:", "pw1234"),
-              ("Exits:", "west"), ("The foot of the tower", "up"),
-              ("The top of the tower", "say what a view"), ("You say: what a view", "down"),
-              ("Exits: up and east.", "quit")]
-    for prompt, line in script:
-        wait_for(prompt)
+    script = [("known?", 1, "carol"), ("Choose a password:", 1, "pw1234"),
+              ("Type it again:", 1, "pw1234"), ("Exits:", 1, "west"),
+              ("The foot of the tower", 1, "up"), ("The top of the tower", 1, "say what a view"),
+              ("You say: what a view", 1, "down"), ("The foot of the tower", 2, "quit")]
+    for prompt, times, line in script:
+        wait_for(prompt, times)
         p.stdin.write((line + "\n").encode())
         p.stdin.flush()
     wait_for("Goodbye, Carol.")
@@ -168,7 +186,7 @@ def test_scripted_telnet_client_session():
 
 try:
     run([test_first_character_administers_and_walks, test_password_is_hashed_and_checked,
-         test_two_players_talk, test_lost_link_and_reconnect,
+         test_two_players_talk, test_lost_link_and_reconnect, test_termination_request_ends_the_driver,
          test_scripted_telnet_client_session], d)
 finally:
     d.stop()

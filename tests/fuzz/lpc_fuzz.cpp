@@ -79,13 +79,21 @@ void on_alarm(int) {
     _exit(0);
 }
 
-// Runs a batch in a child; returns the wait status.
-int fork_batch(unsigned long first, unsigned long n, int kind, const std::string& progress) {
+// Runs a batch in a child; returns the wait status.  With `log` set the
+// child's standard error goes to that file.
+int fork_batch(unsigned long first, unsigned long n, int kind, const std::string& progress,
+               const char* log = nullptr) {
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = fork();
-    if (pid == 0)
+    if (pid == 0) {
+        if (log) {
+            FILE* f = std::fopen(log, "w");
+            if (f)
+                dup2(fileno(f), 2);
+        }
         run_batch(first, n, kind, progress, std::getenv("LPC_FUZZ_VERBOSE") != nullptr);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     return status;
@@ -98,10 +106,14 @@ unsigned long read_progress(const std::string& progress) {
     return s;
 }
 
-void keep_finding(unsigned long seed, int kind, const char* what) {
+// Keeps the source of a finding and the report of running it alone
+// (findings/seed-N.c and .txt).
+void keep_finding(unsigned long seed, int kind, const char* what, const std::string& progress) {
     mkdir("findings", 0755);
     std::string path = "findings/seed-" + std::to_string(seed) + ".c";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << source_of(seed, kind);
+    std::string log = "findings/seed-" + std::to_string(seed) + ".txt";
+    fork_batch(seed, 1, kind, progress, log.c_str());
     std::fprintf(stderr, "lpc_fuzz: FINDING (%s) at seed %lu: %s\n", what, seed, path.c_str());
 }
 
@@ -138,7 +150,7 @@ int main(int argc, char** argv) {
             for (unsigned long t = s; t < s + n; t++) {
                 int st = fork_batch(t, 1, kind, progress);
                 if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
-                    keep_finding(t, kind, WIFEXITED(st) && WEXITSTATUS(st) == EXIT_LEAK ? "leak" : "crash");
+                    keep_finding(t, kind, WIFEXITED(st) && WEXITSTATUS(st) == EXIT_LEAK ? "leak" : "crash", progress);
                     findings++;
                 }
             }
@@ -147,7 +159,7 @@ int main(int argc, char** argv) {
             unsigned long bad = read_progress(progress);
             if (bad < s || bad >= s + n)
                 bad = s;
-            keep_finding(bad, kind, WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "sanitizer report");
+            keep_finding(bad, kind, WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "sanitizer report", progress);
             findings++;
             s = bad + 1;
         } else {

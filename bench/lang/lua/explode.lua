@@ -8,8 +8,8 @@ bench.main(function(n)
   local lines = {}
   local check = 0
   for k = 0, 7 do
-    local s = ""
-    for i = 0, 19 do s = s .. words[(i + k) % 8 + 1] .. " " end
+    local s = words[k + 1]
+    for i = 1, 19 do s = s .. " " .. words[(i + k) % 8 + 1] end
     lines[k] = s
   end
   for k = 0, n - 1 do

@@ -8,12 +8,12 @@ def run(n):
     lines = []
     check = 0
     for k in range(8):
-        s = ""
-        for i in range(20):
-            s += words[(i + k) % 8] + " "
+        s = words[k]
+        for i in range(1, 20):
+            s += " " + words[(i + k) % 8]
         lines.append(s)
     for k in range(n):
-        parts = [p for p in lines[k % 8].split(" ") if p]
+        parts = lines[k % 8].split(" ")
         r = ",".join(parts)
         check = (check + len(parts) + len(r) + ord(r[k % 10])) % 1000003
     return check

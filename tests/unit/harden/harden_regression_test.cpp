@@ -20,6 +20,8 @@ const regression_case cases[] = {
      "#pragma optimize\nint *keep;\n"
      "mixed test(string p) { string s = p + \"x\"; string t = s + \"y\"; return keep[1]; }\n",
      true},
+    // An anonymous function cut short by a syntax error inside $( ) leaked its context.
+    {"open_context_in_capture", "f(){$(function=f)", false},
 };
 
 class HardenRegression : public ::testing::TestWithParam<regression_case> {};

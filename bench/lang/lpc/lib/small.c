@@ -3,3 +3,5 @@
 string short_desc = "a small stone";
 int weight = 1;
 mapping props;
+
+int query_weight() { return weight; }
