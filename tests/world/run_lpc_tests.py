@@ -127,6 +127,8 @@ def run_file(driver, mudlib, rel):
             results.append((False, name, "loaded, but a load error was expected"))
         for e in expects:
             results.append((e in out, "%s error \"%s\"" % (name, e), "not in the output"))
+        if "DONE " not in out or status != 0:
+            results.append((False, name, "the run did not end well (driver status %s)" % status))
     else:
         want_errors = {}
         for e in boot.get("expect-error", []):
