@@ -4,8 +4,6 @@
 // dispatches on the verb typed; a direction that is an exit of the room
 // walks there.
 
-inherit "/std/util";
-
 string name;
 int admin;
 int link_dead;

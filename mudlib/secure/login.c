@@ -3,8 +3,6 @@
 // hands the connection to the character's body.
 
 inherit "/secure/password";
-inherit "/std/util";
-
 #define ACCOUNTS "/secure/accounts"
 #define PLAYER "/obj/player"
 #define START "/room/square"
