@@ -6,12 +6,13 @@
 //        lpc_fuzz -f FILE      runs one file and shows the compiler's messages
 // Case N is generated from seed N (kind N % 8 unless a kind is given).
 // Cases run in batches, each batch in a child process, so that a crash,
-// a sanitizer report or a hang (a case running more than 60 seconds)
+// a sanitizer report or a hang (a case using more than 60 seconds of processor time)
 // ends only its batch: the parent writes the offending source to
 // findings/seed-N.c and goes on after it.  Under the address sanitizer
 // each batch ends with a leak check; a batch that leaks is run again case
 // by case to find the leaking one.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,14 @@ void on_alarm(int) {
 // progress file before running it.
 [[noreturn]] void run_batch(unsigned long first, unsigned long n, int kind, const std::string& progress,
                             bool verbose) {
-    std::signal(SIGALRM, on_alarm);
+    // The limit is processor time, not wall time: a loaded machine must
+    // not make a slow case look like a hang.
+    std::signal(SIGPROF, on_alarm);
+    auto arm = [](int secs) {
+        itimerval t = {};
+        t.it_value.tv_sec = secs;
+        setitimer(ITIMER_PROF, &t, nullptr);
+    };
     int compiled = 0;
     {
         harden::harness h;
@@ -61,11 +69,11 @@ void on_alarm(int) {
                 out << s << "\n";
             }
             std::string src = source_of(s, kind);
-            alarm(60);
+            arm(60);
             auto start = std::chrono::steady_clock::now();
             if (h.run(src, verbose))
                 compiled++;
-            alarm(0);
+            arm(0);
             double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (secs > 5.0)
                 std::fprintf(stderr, "lpc_fuzz: seed %lu took %.1f s\n", s, secs);
