@@ -73,6 +73,9 @@ void fatal(const char* fmt, ...) {
     va_end(ap);
     in_fatal = 2;
     call_master_crash();
+    // What crash() told the users is sent before the process ends; a fault
+    // while sending finds in_fatal at 2 and aborts at once.
+    flush_all_user_output();
     debug_message("crash() in master called successfully.  Aborting.\n");
     abort_process();
 }

@@ -19,8 +19,9 @@ must all appear in the output and "// expect-boot-status: N" gives the
 exit status.
 
 A test that raises an error fails with it: the master reports
-"ESCAPED file:function: error".  "// expect-error: FUNCTION: TEXT" says
-that test FUNCTION must end with the error TEXT ("\\n" for a newline).
+"ESCAPED file:function: error", with the error's newlines written "\\n".
+"// expect-error: FUNCTION: TEXT" says that test FUNCTION must end with
+exactly the error TEXT ("\\n" for a newline).
 
 In any file, "// driver-flags: FLAGS" adds command-line flags (split at
 blanks), every "// expect-output: TEXT" must appear in the output and no
@@ -126,16 +127,18 @@ def run_file(driver, mudlib, rel):
             results.append((False, name, "loaded, but a load error was expected"))
         for e in expects:
             results.append((e in out, "%s error \"%s\"" % (name, e), "not in the output"))
+        if "DONE " not in out or status != 0:
+            results.append((False, name, "the run did not end well (driver status %s)" % status))
     else:
         want_errors = {}
         for e in boot.get("expect-error", []):
             fn, _, text = e.partition(": ")
-            want_errors[fn.strip()] = text.replace("\\n", "").strip()
+            want_errors[fn.strip()] = text
         for t in tests:
             key = "%s:%s" % (name, t)
             if t in want_errors:
                 got = escaped.get(key)
-                ok = got is not None and got.strip() == want_errors[t]
+                ok = got == want_errors[t]
                 why = "error %r, wanted %r" % (got, want_errors[t])
                 if key in seen:
                     why = "completed: " + (seen[key][1] or "passed")

@@ -40,6 +40,14 @@ static void report(mixed verdict) {
 
 void run_next();
 
+// The text on one line: newlines written as "\\n".
+static string one_line(string s) {
+    string out = "";
+    foreach (int c in s)
+        out += c == '\n' ? "\\n" : sprintf("%c", c);
+    return out;
+}
+
 // Runs one second after a test started unless the test came back: an
 // error ended it (and the call_out that ran it).  The error the master
 // saw last is reported, and the run goes on.
@@ -51,7 +59,7 @@ void escaped(int id) {
     foreach (mapping e in errs)
         text = e["error"];
     failed++;
-    debug_message("ESCAPED " + current_test + ": " + text);
+    debug_message("ESCAPED " + current_test + ": " + one_line(text));
     awaiting = -1;
     done++;
     call_out("run_next", 0);

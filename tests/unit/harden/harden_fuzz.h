@@ -53,10 +53,10 @@ namespace harden {
 // ---------------------------------------------------------------------------
 // Source material.
 
-// The LPC test layer (tests/lpc), found from this header's own path.
+// The LPC test world (tests/mudlib), found from this header's own path.
 inline std::filesystem::path lpc_test_root() {
     std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();   // tests/unit/harden
-    return (here / ".." / ".." / "lpc").lexically_normal();
+    return (here / ".." / ".." / "mudlib").lexically_normal();
 }
 
 // Every .c file of the LPC test layer, as text, in path order.

@@ -1,4 +1,4 @@
-// tests/lpc/fuzz/compile_fuzz.cpp - libFuzzer target: any bytes as an LPC
+// tests/fuzz/compile_fuzz.cpp - libFuzzer target: any bytes as an LPC
 // source file through the whole compiler (preprocessor, lexer, grammar,
 // code generator, compilation driver).  A compile error is fine; a crash,
 // a sanitizer report or a compilation left open is a finding.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the compiler fuzz target with clang's libFuzzer and runs it.
-# Usage: tests/lpc/fuzz/run_fuzz.sh [seconds]   (default 60)
-# The seed corpus is the LPC test layer; findings go to build/fuzz/.
+# Usage: tests/fuzz/run_fuzz.sh [seconds]   (default 60)
+# The seed corpus is the LPC test world; findings go to build/fuzz/.
 # Sources clang does not accept (g++ extensions) are built with g++,
 # without instrumentation.
 set -euo pipefail
-cd "$(dirname "$0")/../../.."
+cd "$(dirname "$0")/../.."
 secs=${1:-60}
 out=build/fuzz
 mkdir -p "$out/gen" "$out/obj" "$out/corpus"
@@ -19,8 +19,8 @@ build_one() {
 export -f build_one
 export flags san out
 { find src -name '*.cpp' ! -path src/driver/main.cpp; echo "$out/gen/grammar.tab.cpp";
-  echo tests/lpc/fuzz/compile_fuzz.cpp; } | xargs -P "$(nproc)" -I{} bash -c 'build_one {}'
+  echo tests/fuzz/compile_fuzz.cpp; } | xargs -P "$(nproc)" -I{} bash -c 'build_one {}'
 clang++ -fsanitize=fuzzer,address,undefined "$out"/obj/*.o -o "$out/compile_fuzz" -lm
-find tests/lpc -name '*.c' -exec cp {} "$out/corpus/" \;
+find tests/mudlib -name '*.c' -exec cp {} "$out/corpus/" \;
 cd "$out"
 ASAN_OPTIONS=detect_leaks=0 ./compile_fuzz -max_total_time="$secs" -max_len=4096 -timeout=10 corpus

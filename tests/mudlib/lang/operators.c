@@ -46,7 +46,7 @@ string doubled(int times) {
 }
 
 mixed test_string_length_limit() {
-    // The runner allows strings of up to 1 MB.
+    // The test world allows strings of up to 1 MB.
     CHECK(catch(doubled(17)) == "*Maximum string length exceeded in concatenation.\n");
     CHECK(doubled(16)[655359] == '9');
     return 1;

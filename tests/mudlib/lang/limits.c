@@ -31,8 +31,9 @@ int count_to(int n) { return n ? count_to(n - 1) + 1 : 0; }
 mixed test_too_deep_recursion() {
     mixed e = catch(down(1));
     CHECK(e == "*Too deep recursion.\n");
-    // 50 frames in all: this test function, the catch and 48 calls.
-    CHECK(reached == 48);
+    // 50 frames in all: the runner's call_out, this test function, the
+    // catch and 47 calls.
+    CHECK(reached == 47);
     CHECK(count_to(40) == 40);
     // Caught again: the too-deep state was cleared after the first one.
     CHECK(catch(down(1)) == "*Too deep recursion.\n");
@@ -41,8 +42,10 @@ mixed test_too_deep_recursion() {
 }
 
 mixed test_depth_just_fits() {
-    // this function + 48 frames of count_to (n = 47 down to 0) + 1 = 50
+    // the runner's call_out + this function + 48 frames of count_to
+    // (n = 47 down to 0) = 50; the catch makes it one too many.
     CHECK(count_to(47) == 47);
+    CHECK(catch(count_to(47)) == "*Too deep recursion.\n");
     CHECK(catch(count_to(48)) == "*Too deep recursion.\n");
     return 1;
 }
@@ -99,14 +102,16 @@ int catching(int n) {
 }
 
 mixed test_catch_at_the_last_frame() {
-    // this function is frame 1, catching(n) frame 2n + 2: the catch of
-    // catching(24) would need a 51st frame.
+    // The runner's call_out is frame 1, this function frame 2, catching(n)
+    // frame 2n + 3 and its catch 2n + 4: the call of catching(24) is the
+    // 51st frame.
     caught = ({});
     catching(0);
-    CHECK(size(caught) == 1 && caught[0] == "*Can't catch too deep recursion error.\n23");
-    // One frame more below: the call of catching(24) is the 51st frame.
+    CHECK(size(caught) == 1 && caught[0] == "*Too deep recursion.\n23");
+    // One frame more below: the catch of catching(23) would need a 51st
+    // frame.
     caught = ({});
     catch(catching(0));
-    CHECK(size(caught) == 1 && caught[0] == "*Too deep recursion.\n23");
+    CHECK(size(caught) == 1 && caught[0] == "*Can't catch too deep recursion error.\n22");
     return 1;
 }

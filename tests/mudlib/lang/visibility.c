@@ -2,6 +2,7 @@
 // object itself and from the driver, with modifiers given one by one and
 // through the global modifier list.
 #define CHECK(c) if (!(c)) return #c
+#define WAIT -1
 
 inherit "/lang/lib/peer";
 
@@ -12,14 +13,16 @@ public int open_one() { return 2; }
 protected int shielded() { return 3; }
 private int hidden_one() { return 4; }
 
-// The runner calls its tests with the driver's origin, which reaches
+// A call_out runs its function with the driver's origin, which reaches
 // private functions too.
-private mixed test_driver_reaches_private() { return 1; }
+private void private_probe(function done) {
+    evaluate(done, 1);
+}
 
-static:
-
-int after_static() { return 5; }
-public int public_after_static() { return 6; }
+mixed test_driver_reaches_private(function done) {
+    call_out("private_probe", 0, done);
+    return WAIT;
+}
 
 mixed test_from_another_object() {
     object p = other();
@@ -39,3 +42,9 @@ mixed test_from_the_object_itself() {
     CHECK(hidden_one() == 4);          // a direct call is no call by name
     return 1;
 }
+
+// The tests above are called by name, so the global modifier comes last.
+static:
+
+int after_static() { return 5; }
+public int public_after_static() { return 6; }

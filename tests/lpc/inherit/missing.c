@@ -1,2 +1,0 @@
-// expect-compile-error: Inherited file '/inherit/lib/no_such_file.c' does not exist!
-inherit "/inherit/lib/no_such_file";
