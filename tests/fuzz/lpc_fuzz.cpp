@@ -122,10 +122,11 @@ unsigned long read_progress(const std::string& progress) {
 // Keeps the source of a finding and the report of running it alone
 // (findings/seed-N.c and .txt).
 void keep_finding(unsigned long seed, int kind, const char* what, const std::string& progress) {
-    mkdir("findings", 0755);
-    std::string path = "findings/seed-" + std::to_string(seed) + ".c";
+    std::string dir = progress.substr(0, progress.rfind('/') + 1) + "findings";
+    mkdir(dir.c_str(), 0755);
+    std::string path = dir + "/seed-" + std::to_string(seed) + ".c";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << source_of(seed, kind);
-    std::string log = "findings/seed-" + std::to_string(seed) + ".txt";
+    std::string log = dir + "/seed-" + std::to_string(seed) + ".txt";
     fork_batch(seed, 1, kind, progress, log.c_str());
     // Values that refer to themselves (a[0] = a) are never freed by
     // reference counting: a leak whose every block was made by running
@@ -182,7 +183,11 @@ int main(int argc, char** argv) {
     unsigned long first = argc > 1 ? std::strtoul(argv[1], nullptr, 0) : 1;
     unsigned long count = argc > 2 ? std::strtoul(argv[2], nullptr, 0) : 1000;
     int kind = argc > 3 ? std::atoi(argv[3]) : -1;
-    std::string progress = "lpc_fuzz.progress." + std::to_string(getpid());
+    // An absolute path: the harness moves into its scratch root.
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return 2;
+    std::string progress = std::string(cwd) + "/lpc_fuzz.progress." + std::to_string(getpid());
     unsigned long findings = 0, done = 0;
     unsigned long s = first, end = first + count;
     while (s < end) {

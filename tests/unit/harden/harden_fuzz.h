@@ -718,6 +718,18 @@ public:
         return ob != nullptr;
     }
 
+    // Compiles `src` as /<name>.c and keeps the object until the harness
+    // ends; null when it does not compile.
+    object* keep(const std::string& name, const std::string& src) {
+        write(name + ".c", src);
+        FILE* saved_stderr = stderr;
+        stderr = null_err;
+        std::string messages;
+        object* ob = load(name, messages, 0);
+        stderr = saved_stderr;
+        return ob;
+    }
+
 private:
     struct loaded {
         std::string name;
