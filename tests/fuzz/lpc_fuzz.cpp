@@ -122,6 +122,33 @@ void keep_finding(unsigned long seed, int kind, const char* what, const std::str
     std::ofstream(path, std::ios::binary | std::ios::trunc) << source_of(seed, kind);
     std::string log = "findings/seed-" + std::to_string(seed) + ".txt";
     fork_batch(seed, 1, kind, progress, log.c_str());
+    // Values that refer to themselves (a[0] = a) are never freed by
+    // reference counting: a leak whose every block was made by running
+    // code is most likely such a cycle, not a fault.
+    std::ifstream in(log);
+    std::string line, block;
+    bool runtime_only = true, any = false;
+    auto end_block = [&] {
+        if (!block.empty() && block.find("eval_instruction") == std::string::npos)
+            runtime_only = false;
+        block.clear();
+    };
+    bool in_block = false;
+    while (std::getline(in, line)) {
+        if (line.find("leak of") != std::string::npos) {
+            end_block();
+            any = in_block = true;
+        }
+        if (line.empty()) {
+            end_block();
+            in_block = false;
+        } else if (in_block) {
+            block += line;
+        }
+    }
+    end_block();
+    if (any && runtime_only && std::strcmp(what, "leak") == 0)
+        what = "leak of running code, maybe a value cycle";
     std::fprintf(stderr, "lpc_fuzz: FINDING (%s) at seed %lu: %s\n", what, seed, path.c_str());
 }
 
