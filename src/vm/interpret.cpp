@@ -695,6 +695,18 @@ static inline void pop_top(loop_registers& r) {
     free_svalue(top);
 }
 
+// Replaces the index (sp[-1]) and the container on top by a copy of elem,
+// which lives inside the container.
+static inline void replace_by_element(loop_registers& r, svalue* elem) {
+    clear_if_destructed(elem);
+    svalue copy;
+    assign_svalue_no_free(&copy, elem);
+    free_svalue(r.sp);   // the container; may free elem
+    set_sp(r, r.sp - 1);
+    free_svalue(r.sp);   // the index
+    *r.sp = copy;
+}
+
 // The two operands on top are both ints (both floats).
 static inline bool both_numbers(const loop_registers& r) {
     return r.sp[-1].type == T_NUMBER && r.sp->type == T_NUMBER;
@@ -1194,6 +1206,19 @@ void eval_instruction(uint8_t* address) {
             f_member_lvalue(*pc++);
             break;
         CASE(INDEX):
+            // Arrays by an index in range, and mappings; strings, buffers
+            // and every error take the full path.
+            if (r.sp->type == T_ARRAY && r.sp[-1].type == T_NUMBER) {
+                array* a = r.sp->u.arr;
+                uint32_t pos = static_cast<uint32_t>(r.sp[-1].u.number);
+                if (pos < a->size) {
+                    replace_by_element(r, &a->item[pos]);
+                    NEXT;
+                }
+            } else if (r.sp->type == T_MAPPING) {
+                replace_by_element(r, find_in_mapping(r.sp->u.map, r.sp - 1));
+                NEXT;
+            }
             f_index();
             break;
         CASE(INDEX_LVALUE):
