@@ -83,7 +83,7 @@ void confirm_password(string text) {
         return;
     }
     first_password = 0;
-    ACCOUNTS->create_account(name, hash_password(text, name[0..1]));
+    ACCOUNTS->create_account(name, hash_password(text));
     if (ACCOUNTS->query_admin(name))
         write("You are the first character: you administer this world.\n");
     enter_world();

@@ -12,11 +12,12 @@
 
 #include "compiler/compile_glue.h"
 #include "compiler/lex.h"
+#include "net/comm.h"
 #include "os/signals.h"
-#include "pending/driver.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
+#include "world/master.h"
 #include "world/object.h"
 
 int in_fatal = 0;
@@ -73,6 +74,9 @@ void fatal(const char* fmt, ...) {
     va_end(ap);
     in_fatal = 2;
     call_master_crash();
+    // What crash() told the users is sent before the process ends; a fault
+    // while sending finds in_fatal at 2 and aborts at once.
+    flush_all_user_output();
     debug_message("crash() in master called successfully.  Aborting.\n");
     abort_process();
 }

@@ -134,7 +134,9 @@ int new_call_out(object* ob, svalue* fun, int delay, int num_args, svalue* args)
         for (int i = 0; i < num_args; i++)
             assign_svalue_no_free(&e->args->item[i], &args[i]);
     }
-    int slot = (current_time + delay) & (CALLOUT_CYCLE_SIZE - 1);
+    // Only the low bits of the due time matter: add without overflow.
+    int slot = static_cast<int>((static_cast<uint32_t>(current_time) + static_cast<uint32_t>(delay)) &
+                                (CALLOUT_CYCLE_SIZE - 1));
     int cycles = delay / CALLOUT_CYCLE_SIZE;
     call_out_entry** link = &call_list[slot];
     while (*link && cycles >= (*link)->delta) {
@@ -146,8 +148,10 @@ int new_call_out(object* ob, svalue* fun, int delay, int num_args, svalue* args)
     if (e->next)
         e->next->delta -= cycles;
     *link = e;
-    ++unique;
-    e->handle = slot + CALLOUT_CYCLE_SIZE * unique;
+    // Handles wrap after 2^32 call_outs instead of overflowing; the slot
+    // stays in the low bits.
+    unique = static_cast<int>(static_cast<uint32_t>(unique) + 1);
+    e->handle = static_cast<int>(static_cast<uint32_t>(slot) + CALLOUT_CYCLE_SIZE * static_cast<uint32_t>(unique));
     return e->handle;
 }
 

@@ -7,6 +7,7 @@
 #include "driver/debug_log.h"
 #include "driver/shutdown.h"
 #include "efuns/efun_table.h"
+#include "net/comm.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
@@ -22,12 +23,13 @@ void f__this_object() {
         push_object(current_object);
 }
 
+// this_player(0) is the command giver; this_player(1) (this_interactive)
+// the user whose typed command is running, which stays the same while the
+// command giver changes (command(), a call made with another giver).
 void f_this_player() {
     int interactive_only = sp->u.number;
     pop_stack();
-    object* ob = command_giver;
-    if (interactive_only && ob && !ob->interactive)
-        ob = nullptr;
+    object* ob = interactive_only ? current_interactive : command_giver;
     if (gone(ob))
         push_number(0);
     else

@@ -66,9 +66,9 @@ void f_set_reset() {
     int n = st_num_arg;
     object* ob = (sp - n + 1)->u.ob;
     if (n > 1)
-        ob->next_reset = current_time + sp->u.number;
+        ob->next_reset = time_after(current_time, sp->u.number);
     else
-        ob->next_reset = current_time + reset_delay();
+        ob->next_reset = time_after(current_time, reset_delay());
     pop_n_elems(n);
 }
 

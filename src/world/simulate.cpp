@@ -180,7 +180,7 @@ void give_uid_to_object(object* ob) {
 // Create and reset.
 
 void call_create(object* ob, int num_arg) {
-    ob->next_reset = current_time + reset_delay();
+    ob->next_reset = time_after(current_time, reset_delay());
     call___INIT(ob);
     if (ob->flags & O_DESTRUCTED) {
         pop_n_elems(num_arg);
@@ -192,7 +192,7 @@ void call_create(object* ob, int num_arg) {
 }
 
 void reset_object(object* ob) {
-    ob->next_reset = current_time + reset_delay();
+    ob->next_reset = time_after(current_time, reset_delay());
     save_command_giver(nullptr);
     svalue* r = apply("reset", ob, 0, ORIGIN_DRIVER);
     restore_command_giver();

@@ -30,6 +30,13 @@ void reload_object(object* ob);
 // The random part of the reset delay: t/2 + random(t/2), 0 when t/2 is 0.
 int32_t reset_delay();
 
+// The time `delay` seconds after `now`, held at the ends of the int range
+// rather than overflowing: a huge configured or LPC-given delay means never.
+inline int32_t time_after(int32_t now, int64_t delay) {
+    int64_t t = static_cast<int64_t>(now) + delay;
+    return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<int32_t>(t);
+}
+
 // Destruction, second phase (between backend turns).
 void destruct2(object* ob);
 void remove_destructed_objects();

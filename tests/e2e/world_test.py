@@ -67,6 +67,8 @@ def test_first_character_administers_and_walks():
 def test_password_is_hashed_and_checked():
     saved = open(os.path.join(d.lib, "data", "accounts.o")).read()
     assert "s3cret" not in saved, saved
+    # Stored as crypt's 41-character text: 8 salt characters, "!", 32 more.
+    assert re.search(r'"alice":"[@-O]{8}![@-O]{32}"', saved), saved
     c = Client(T)
     c.expect("By what name do you wish to be known? ")
     c.line("alice")

@@ -26,11 +26,13 @@
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #define LPC_FUZZ_LEAK_CHECK 1
 #endif
 
 #include "../unit/harden/harden_fuzz.h"
+#include "compiler/preprocess.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ std::string source_of(unsigned long seed, int kind) {
 void on_alarm(int) {
     static const char msg[] = "lpc_fuzz: case timed out (hang)\n";
     (void)!::write(2, msg, sizeof msg - 1);
+#ifdef LPC_FUZZ_LEAK_CHECK
+    __sanitizer_print_stack_trace();   // where it hangs
+#endif
     std::abort();
 }
 
@@ -122,12 +127,42 @@ void keep_finding(unsigned long seed, int kind, const char* what, const std::str
     std::ofstream(path, std::ios::binary | std::ios::trunc) << source_of(seed, kind);
     std::string log = "findings/seed-" + std::to_string(seed) + ".txt";
     fork_batch(seed, 1, kind, progress, log.c_str());
+    // Values that refer to themselves (a[0] = a) are never freed by
+    // reference counting: a leak whose every block was made by running
+    // code is most likely such a cycle, not a fault.
+    std::ifstream in(log);
+    std::string line, block;
+    bool runtime_only = true, any = false;
+    auto end_block = [&] {
+        if (!block.empty() && block.find("eval_instruction") == std::string::npos)
+            runtime_only = false;
+        block.clear();
+    };
+    bool in_block = false;
+    while (std::getline(in, line)) {
+        if (line.find("leak of") != std::string::npos) {
+            end_block();
+            any = in_block = true;
+        }
+        if (line.empty()) {
+            end_block();
+            in_block = false;
+        } else if (in_block) {
+            block += line;
+        }
+    }
+    end_block();
+    if (any && runtime_only && std::strcmp(what, "leak") == 0)
+        what = "leak of running code, maybe a value cycle";
     std::fprintf(stderr, "lpc_fuzz: FINDING (%s) at seed %lu: %s\n", what, seed, path.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The include directories of the test world, so that the corpus'
+    // #include <...> lines find their files.
+    set_inc_list("/include:/preprocessor/lib/include");
     if (argc == 3 && std::strcmp(argv[1], "-f") == 0) {
         std::ifstream in(argv[2], std::ios::binary);
         std::stringstream ss;

@@ -5,7 +5,7 @@
 // std::mt19937, so a case is reproduced from its seed alone.
 //
 // The harness compiles a source as /fuzz.c in a scratch root that also
-// holds a copy of the LPC test layer's files (for inherits and includes)
+// holds a copy of the LPC test world's files (for inherits and includes)
 // and a few hostile headers and inheritables (self-including, mutually
 // including, self-inheriting).  A compiled program becomes an object; its global
 // initialisers and every function it defines run under the default
@@ -59,7 +59,7 @@ inline std::filesystem::path lpc_test_root() {
     return (here / ".." / ".." / "mudlib").lexically_normal();
 }
 
-// Every .c file of the LPC test layer, as text, in path order.
+// Every .c file of the LPC test world, as text, in path order.
 inline const std::vector<std::string>& corpus() {
     static std::vector<std::string> files = [] {
         std::vector<std::filesystem::path> paths;
@@ -76,6 +76,10 @@ inline const std::vector<std::string>& corpus() {
             std::ifstream in(p, std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
+            // A file that can end the process (the test world's runner)
+            // is no material: its pieces would stop the fuzzing.
+            if (ss.str().find("shutdown") != std::string::npos)
+                continue;
             out.push_back(ss.str());
         }
         if (out.empty())
@@ -430,7 +434,8 @@ public:
         if (pick(rng, 4) == 0) s += "inherit \"/inherit/lib/a\";\n";
         nf = 2 + static_cast<int>(pick(rng, 5));
         for (int i = 0; i < nf; i++) s += "mixed f" + std::to_string(i) + "(mixed a, mixed b, mixed c);\n";
-        s += "class pair { mixed l; mixed r; }\nmixed id(mixed v) { return v; }\n";
+        s += "class pair { mixed l; mixed r; }\nmixed id(mixed v) { return v; }\n"
+             "varargs mixed vid(mixed v, mixed w) { return ({ v, w }); }\n";
         s += "mixed g1, g2 = " + literal() + ", gi = 3, gs = \"glob\", ga = ({ 1, \"two\", 3.0 });\n";
         s += "mixed gm = ([ 1: 2, \"k\": ({ 3 }) ]), gf = (: $1 + $2 :);\nclass pair gp;\n";
         recursive = pick(rng, 8) == 0;
@@ -515,7 +520,7 @@ private:
         static const char* const bin[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", "<", ">", "<=", ">=",
                                           "==", "!=", "&&", "||"};
         static const char* const asg[] = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
-        switch (pick(rng, 24)) {
+        switch (pick(rng, 32)) {
         case 0: case 1: case 2: case 3: return "(id(" + e1 + ") " + bin[pick(rng, 18)] + " id(" + e2 + "))";
         case 4: return "(" + lvalue() + " " + asg[pick(rng, 11)] + " " + e1 + ")";
         case 5: return "(" + e1 + " ? id(" + e2 + ") : id(" + expr(d - 1) + "))";
@@ -551,8 +556,25 @@ private:
         case 20: return where != PLAIN ? e1 : "sscanf(" + e1 + ", \"%d%s\", x, y)";
         case 21: return "(" + e1 + ", " + e2 + ")";
         case 22: return "evaluate(bind(gf, this_object()), " + e1 + ", " + e2 + ")";
-        default: return "((class pair)id(" + e1 + "))->l";
+        case 23: return "((class pair)id(" + e1 + "))->l";
+        case 24: return "sprintf(id(" + format() + "), " + e1 + ", " + e2 + ", " + expr(d - 1) + ")";
+        case 25: return where != PLAIN ? e1 : "sscanf(id(" + e1 + "), id(" + format() + "), x, y, str)";
+        case 26: return "restore_variable(id(" + e1 + "))";
+        case 27: return "save_variable(id(" + e1 + "))";
+        case 28: return "restore_variable(save_variable(id(" + e1 + ")))";
+        case 29: return "evaluate(gf, id(" + e1 + ")...)";
+        case 30: return "vid(id(" + e1 + ")...)";
+        default: return "sizeof(id(" + e1 + "))";
         }
+    }
+
+    std::string format() {
+        static const char* const fmts[] = {
+            "\"%d %s\"", "\"%\"", "\"%*d\"", "\"%-999999999s\"", "\"%.2147483647f\"", "\"%|*s\"",
+            "\"%@s\"", "\"%O\"", "\"%=-20s\"", "\"%#s\"", "\"%c%c\"", "\"%x\"", "\"%123456789d\"",
+            "\"%s%s\"", "\"%*d%s\"", "\"%[\"", "\"%d%\"", "\"%s %s %s\"", "\"%%\"", "\"%*s%d%f\"",
+            "\"%-*.*s|\"", "\"%'x'10s\"", "\"%:5s\"", "\"%.*f\"", "\"%@-5O\"", "\"\"", "\"%2147483648d\""};
+        return fmts[pick(rng, sizeof fmts / sizeof fmts[0])];
     }
 
     std::string stmt(int d, const std::string& ind) {
@@ -562,7 +584,7 @@ private:
         // Each nesting depth counts its loops in its own variable, so loops
         // end (the statements never assign the counters).
         std::string k = "k" + std::to_string(d);
-        switch (pick(rng, 14)) {
+        switch (pick(rng, 15)) {
         case 0: case 1: case 2: return ind + e + ";\n";
         case 3: return ind + "if (" + e + ")\n" + stmt(d - 1, in2) + ind + "else\n" + stmt(d - 1, in2);
         case 4: return ind + "for (" + k + " = 0; " + k + " < 5; " + k + "++) {\n" + stmt(d - 1, in2) + ind + "}\n";
@@ -578,7 +600,8 @@ private:
         case 10: return ind + "catch(" + e + ");\n";
         case 11: return ind + "if (" + e + ") return " + expr(1) + ";\n";
         case 12: return ind + "switch (" + e + ") {\n" + ind + "case \"abc\": " + stmt(0, "") + ind + "case \"\": break;\n" + ind + "}\n";
-        default: return ind + "throw(" + e + ");\n";
+        case 13: return ind + "throw(" + e + ");\n";
+        default: return ind + (pick(rng, 6) ? "foreach (x in arr) arr += ({ " + e + " });\n" : "destruct(this_object());\n");
         }
     }
 };
@@ -609,7 +632,7 @@ inline std::string generate(std::mt19937& rng, int kind) {
 class harness {
 public:
     // Sets up the compiler and the machine (once per process) and a scratch
-    // root holding links to the LPC test layer and the hostile files.
+    // root holding a copy of the LPC test world and the hostile files.
     harness() {
         static bool machine_ready = false;
         if (!machine_ready) {

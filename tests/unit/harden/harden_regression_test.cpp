@@ -35,3 +35,28 @@ INSTANTIATE_TEST_SUITE_P(Found, HardenRegression, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<regression_case>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Times near the end of the int range: due times computed from LPC delays
+// and from the configured reset time overflowed.
+TEST(HardenRegressionTime, DelaysNearTheEndOfTime) {
+    harden::harness h;
+    int32_t saved_time = current_time;
+    int saved_reset = config_int[CFG_TIME_TO_RESET];
+    current_time = INT32_MAX - 5;
+    config_int[CFG_TIME_TO_RESET] = INT32_MAX;
+    EXPECT_TRUE(h.run("void f() {}\n"
+                      "int test() {\n"
+                      "    set_reset(this_object(), 2147483647);\n"
+                      "    set_reset(this_object(), -2147483648);\n"
+                      "    set_reset(this_object());\n"
+                      "    call_out(\"f\", 2147483647);\n"
+                      "    remove_call_out(\"f\");\n"
+                      "    return 1;\n"
+                      "}\n"));
+    current_time = saved_time;
+    config_int[CFG_TIME_TO_RESET] = saved_reset;
+}
+
+}  // namespace
