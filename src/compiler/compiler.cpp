@@ -47,6 +47,7 @@ int context = 0;
 int current_type = 0;
 int global_modifiers = 0;
 int exact_types = 0;
+int num_parse_error = 0;
 
 void init_compiler_state() {
     forget_pending_writes();

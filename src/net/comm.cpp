@@ -29,7 +29,6 @@
 #include "driver/signals.h"
 #include "net/add_action.h"
 #include "net/telnet.h"
-#include "pending/net.h"
 #include "world/backend.h"
 #include "world/hooks.h"
 #include "world/master.h"
