@@ -123,6 +123,11 @@ bool is_number(const tree_node* n) { return n && n->kind == NODE_NUMBER; }
 bool is_real(const tree_node* n) { return n && n->kind == NODE_REAL; }
 bool is_string(const tree_node* n) { return n && n->kind == NODE_STRING; }
 
+// A number or real constant, and its value as a float (folding of mixed
+// arithmetic).
+static bool is_arith_constant(const tree_node* n) { return is_number(n) || is_real(n); }
+static float constant_as_float(const tree_node* n) { return is_real(n) ? n->v.real : (float)n->v.number; }
+
 int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 int32_t wrap_mul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
@@ -702,11 +707,8 @@ tree_node* binary_add(tree_node* l, tree_node* r) {
     // Constant folding.
     if (is_number(l) && is_number(r))
         return make_number_node(wrap_add(l->v.number, r->v.number));
-    if ((is_number(l) || is_real(l)) && (is_number(r) || is_real(r))) {
-        float a = is_real(l) ? l->v.real : (float)l->v.number;
-        float b = is_real(r) ? r->v.real : (float)r->v.number;
-        return make_real_node(a + b);
-    }
+    if (is_arith_constant(l) && is_arith_constant(r))
+        return make_real_node(constant_as_float(l) + constant_as_float(r));
     if (is_string(l) && is_string(r)) {
         std::string joined = std::string(prog_string(l->v.number)) + prog_string(r->v.number);
         free_prog_string(l->v.number);
@@ -715,7 +717,7 @@ tree_node* binary_add(tree_node* l, tree_node* r) {
     }
     if (is_number_node(l, 0) && (r->type == TYPE_NUMBER || r->type == TYPE_REAL))
         return r;
-    if ((is_number(l) || is_real(l)) && r->type != TYPE_STRING && r->type != TYPE_ANY)
+    if (is_arith_constant(l) && r->type != TYPE_STRING && r->type != TYPE_ANY)
         return make_binary_node(OP_ADD, r, l, result);
     return make_binary_node(OP_ADD, l, r, result);
 }
@@ -747,11 +749,8 @@ tree_node* binary_subtract(tree_node* l, tree_node* r) {
     }
     if (is_number(l) && is_number(r))
         return make_number_node(wrap_sub(l->v.number, r->v.number));
-    if ((is_number(l) || is_real(l)) && (is_number(r) || is_real(r))) {
-        float a = is_real(l) ? l->v.real : (float)l->v.number;
-        float b = is_real(r) ? r->v.real : (float)r->v.number;
-        return make_real_node(a - b);
-    }
+    if (is_arith_constant(l) && is_arith_constant(r))
+        return make_real_node(constant_as_float(l) - constant_as_float(r));
     if (is_number_node(l, 0))
         return make_negate(r);
     return make_binary_node(OP_SUBTRACT, l, r, result);
@@ -782,11 +781,8 @@ tree_node* binary_multiply(tree_node* l, tree_node* r) {
     }
     if (is_number(l) && is_number(r))
         return make_number_node(wrap_mul(l->v.number, r->v.number));
-    if ((is_number(l) || is_real(l)) && (is_number(r) || is_real(r))) {
-        float a = is_real(l) ? l->v.real : (float)l->v.number;
-        float b = is_real(r) ? r->v.real : (float)r->v.number;
-        return make_real_node(a * b);
-    }
+    if (is_arith_constant(l) && is_arith_constant(r))
+        return make_real_node(constant_as_float(l) * constant_as_float(r));
     return make_binary_node(OP_MULTIPLY, l, r, result);
 }
 
@@ -812,16 +808,14 @@ tree_node* binary_divide(tree_node* l, tree_node* r) {
             error_with_types("Invalid types to '/' ", t1, t2, nullptr);
         }
     }
-    if ((is_number(l) || is_real(l)) && (is_number(r) || is_real(r))) {
+    if (is_arith_constant(l) && is_arith_constant(r)) {
         if ((is_number(r) && r->v.number == 0) || (is_real(r) && r->v.real == 0.0f)) {
             yyerror("Divide by zero in constant");
             return l;
         }
         if (is_number(l) && is_number(r))
             return make_number_node(safe_div(l->v.number, r->v.number));
-        float a = is_real(l) ? l->v.real : (float)l->v.number;
-        float b = is_real(r) ? r->v.real : (float)r->v.number;
-        return make_real_node(a / b);
+        return make_real_node(constant_as_float(l) / constant_as_float(r));
     }
     return make_binary_node(OP_DIVIDE, l, r, result);
 }
