@@ -258,6 +258,13 @@ void read_binary(interactive* ip, const unsigned char* bytes, int n) {
     deliver_value(ip, sp);
 }
 
+// Moves the unread input to the start of the buffer.
+void move_input_to_front(interactive* ip) {
+    memmove(ip->input_buf, ip->input_buf + ip->input_start, ip->input_end - ip->input_start);
+    ip->input_end -= ip->input_start;
+    ip->input_start = 0;
+}
+
 // Passes each complete line of an ascii port to process_input at once.
 void read_ascii(interactive* ip) {
     object* ob = ip->owner;
@@ -286,15 +293,21 @@ void read_ascii(interactive* ip) {
     if (ip->input_start >= ip->input_end) {
         ip->input_start = ip->input_end = 0;
     } else if (ip->input_start > 0) {
-        memmove(ip->input_buf, ip->input_buf + ip->input_start, ip->input_end - ip->input_start);
-        ip->input_end -= ip->input_start;
-        ip->input_start = 0;
+        move_input_to_front(ip);
     }
 }
 
 void link_dead(interactive* ip) {
     ip->conn_flags |= CF_LINK_DEAD;
     remove_interactive(ip->owner, 0);
+}
+
+// A line longer than the buffer: empties the buffer and drops the rest of
+// that line as it arrives.  The room for the next read.
+int drop_long_line(interactive* ip) {
+    ip->input_start = ip->input_end = 0;
+    ip->conn_flags |= CF_DISCARD_LINE;
+    return INPUT_BUF_SIZE - 1;
 }
 
 void read_user(interactive* ip) {
@@ -313,12 +326,8 @@ void read_user(interactive* ip) {
     case PORT_ASCII:
         // Only the free room: a partial line stays in front.
         want = INPUT_BUF_SIZE - 1 - ip->input_end;
-        if (want <= 0) {
-            // A line longer than the buffer: drop it up to its end.
-            ip->input_start = ip->input_end = 0;
-            ip->conn_flags |= CF_DISCARD_LINE;
-            want = INPUT_BUF_SIZE - 1;
-        }
+        if (want <= 0)
+            want = drop_long_line(ip);
         into = ip->input_buf + ip->input_end;
         break;
     case PORT_BINARY:
@@ -328,16 +337,11 @@ void read_user(interactive* ip) {
     default:
         want = INPUT_BUF_SIZE - 1 - ip->input_end;
         if (want <= 127 && ip->input_start > 0) {
-            memmove(ip->input_buf, ip->input_buf + ip->input_start, ip->input_end - ip->input_start);
-            ip->input_end -= ip->input_start;
-            ip->input_start = 0;
+            move_input_to_front(ip);
             want = INPUT_BUF_SIZE - 1 - ip->input_end;
         }
-        if (want <= 127) {
-            ip->input_start = ip->input_end = 0;
-            ip->conn_flags |= CF_DISCARD_LINE;
-            want = INPUT_BUF_SIZE - 1;
-        }
+        if (want <= 127)
+            want = drop_long_line(ip);
         into = reinterpret_cast<char*>(scratch);
         break;
     }
