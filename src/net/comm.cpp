@@ -406,42 +406,33 @@ void read_user(interactive* ip) {
     }
 }
 
+// Puts one byte into the ring, flushing when fewer than `keep` + 1 slots
+// are free (`keep` holds room for the byte a prefix belongs to).  False
+// when the connection died or the socket would block.
+bool ring_put_byte(interactive* ip, char c, int keep) {
+    if (ip->out_length >= OUT_RING_SIZE - keep) {
+        if (!flush_message(ip))
+            return false;
+        if (ip->out_length >= OUT_RING_SIZE - keep)
+            return false;
+    }
+    ip->out_ring[ip->out_write] = c;
+    ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
+    ip->out_length++;
+    return true;
+}
+
 // Appends bytes to the ring, flushing when it fills.  Returns false when
 // the connection died or the rest had to be dropped.
 bool ring_put(interactive* ip, const char* text, int len, bool add_cr, bool double_iac = false) {
     for (int i = 0; i < len; i++) {
         char c = text[i];
-        if (double_iac && static_cast<unsigned char>(c) == 255) {
-            if (ip->out_length >= OUT_RING_SIZE - 1) {
-                if (!flush_message(ip))
-                    return false;
-                if (ip->out_length >= OUT_RING_SIZE - 1)
-                    return false;
-            }
-            ip->out_ring[ip->out_write] = c;
-            ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
-            ip->out_length++;
-        }
-        if (add_cr && c == '\n') {
-            if (ip->out_length >= OUT_RING_SIZE - 1) {
-                if (!flush_message(ip))
-                    return false;
-                if (ip->out_length >= OUT_RING_SIZE - 1)
-                    return false;
-            }
-            ip->out_ring[ip->out_write] = '\r';
-            ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
-            ip->out_length++;
-        }
-        if (ip->out_length >= OUT_RING_SIZE) {
-            if (!flush_message(ip))
-                return false;
-            if (ip->out_length >= OUT_RING_SIZE)
-                return false;   // the socket would block: drop the rest
-        }
-        ip->out_ring[ip->out_write] = c;
-        ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
-        ip->out_length++;
+        if (double_iac && static_cast<unsigned char>(c) == 255 && !ring_put_byte(ip, c, 1))
+            return false;
+        if (add_cr && c == '\n' && !ring_put_byte(ip, '\r', 1))
+            return false;
+        if (!ring_put_byte(ip, c, 0))
+            return false;   // the socket would block: drop the rest
     }
     return true;
 }
