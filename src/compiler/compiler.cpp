@@ -679,6 +679,17 @@ tree_node* make_cast(int type, tree_node* expr) {
 // ---------------------------------------------------------------------
 // Arithmetic.
 
+// The result type of an arithmetic operator one of whose operands is
+// mixed: the other operand's type when `ok` accepts it, else an error
+// naming that operand (bad1 for the left, bad2 for the right).
+static int type_beside_mixed(int t1, int t2, bool (*ok)(int), const char* bad1, const char* bad2) {
+    int other = t1 == TYPE_ANY ? t2 : t1;
+    if (ok(other))
+        return other;
+    type_error(t1 == TYPE_ANY ? bad2 : bad1, other);
+    return TYPE_ANY;
+}
+
 tree_node* binary_add(tree_node* l, tree_node* r) {
     int result = TYPE_ANY;
     if (exact_types) {
@@ -729,16 +740,8 @@ tree_node* binary_subtract(tree_node* l, tree_node* r) {
         auto ok = [](int t) { return is_int_or_float(t) || is_array_type(t); };
         if (t1 == t2 && (is_numeric(t1) || is_array_type(t1))) {
             result = t1;
-        } else if (t1 == TYPE_ANY) {
-            if (ok(t2))
-                result = t2;
-            else
-                type_error("Bad argument number 2 to '-'", t2);
-        } else if (t2 == TYPE_ANY) {
-            if (ok(t1))
-                result = t1;
-            else
-                type_error("Bad argument number 1 to '-'", t1);
+        } else if (t1 == TYPE_ANY || t2 == TYPE_ANY) {
+            result = type_beside_mixed(t1, t2, ok, "Bad argument number 1 to '-'", "Bad argument number 2 to '-'");
         } else if (is_int_or_float(t1) && is_int_or_float(t2)) {
             result = TYPE_REAL;
         } else if (is_array_type(t1) && is_array_type(t2)) {
@@ -763,16 +766,8 @@ tree_node* binary_multiply(tree_node* l, tree_node* r) {
         auto ok = [](int t) { return t == TYPE_NUMBER || t == TYPE_REAL || t == TYPE_MAPPING; };
         if (t1 == t2 && (ok(t1) || t1 == TYPE_ANY)) {
             result = t1;
-        } else if (t1 == TYPE_ANY) {
-            if (ok(t2))
-                result = t2;
-            else
-                type_error("Bad argument number 2 to '*'", t2);
-        } else if (t2 == TYPE_ANY) {
-            if (ok(t1))
-                result = t1;
-            else
-                type_error("Bad argument number 1 to '*'", t1);
+        } else if (t1 == TYPE_ANY || t2 == TYPE_ANY) {
+            result = type_beside_mixed(t1, t2, ok, "Bad argument number 1 to '*'", "Bad argument number 2 to '*'");
         } else if (is_int_or_float(t1) && is_int_or_float(t2)) {
             result = TYPE_REAL;
         } else {
@@ -792,16 +787,8 @@ tree_node* binary_divide(tree_node* l, tree_node* r) {
         int t1 = l->type, t2 = r->type;
         if (t1 == t2 && is_numeric(t1)) {
             result = t1;
-        } else if (t1 == TYPE_ANY) {
-            if (is_int_or_float(t2))
-                result = t2;
-            else
-                type_error("Bad argument 2 to '/'", t2);
-        } else if (t2 == TYPE_ANY) {
-            if (is_int_or_float(t1))
-                result = t1;
-            else
-                type_error("Bad argument 1 to '/'", t1);
+        } else if (t1 == TYPE_ANY || t2 == TYPE_ANY) {
+            result = type_beside_mixed(t1, t2, is_int_or_float, "Bad argument 1 to '/'", "Bad argument 2 to '/'");
         } else if (is_int_or_float(t1) && is_int_or_float(t2)) {
             result = TYPE_REAL;
         } else {
