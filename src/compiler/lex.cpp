@@ -29,8 +29,8 @@ constexpr int LEX_BAD_CHAR = YYUNDEF;
 constexpr int MAX_STRING_LEN = 1023;   // bytes of one string constant after escapes
 constexpr int PASTE_MAX = 1024;        // joined text of one token paste
 
-// The parser's lookahead (weak: the lexer also links without the parser).
-extern int yychar __attribute__((weak));
+// The parser's lookahead token (grammar.tab.cpp).
+extern int yychar;
 
 int pragmas = DEFAULT_PRAGMAS;
 int current_line;
@@ -724,7 +724,7 @@ void start_new_file(int fd) {
     lex_expansions_this_line = 0;
     lex_fatal = false;
     lex_input_exhausted = false;
-    if (&yychar != nullptr) yychar = -2;   // no lookahead yet
+    yychar = -2;   // no lookahead yet
     lex_line_start = true;
     paste_len = 0;
     paste_after_fopen = false;

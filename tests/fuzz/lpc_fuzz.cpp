@@ -26,11 +26,13 @@
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #define LPC_FUZZ_LEAK_CHECK 1
 #endif
 
 #include "../unit/harden/harden_fuzz.h"
+#include "compiler/preprocess.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ std::string source_of(unsigned long seed, int kind) {
 void on_alarm(int) {
     static const char msg[] = "lpc_fuzz: case timed out (hang)\n";
     (void)!::write(2, msg, sizeof msg - 1);
+#ifdef LPC_FUZZ_LEAK_CHECK
+    __sanitizer_print_stack_trace();   // where it hangs
+#endif
     std::abort();
 }
 
@@ -155,6 +160,9 @@ void keep_finding(unsigned long seed, int kind, const char* what, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The include directories of the test world, so that the corpus'
+    // #include <...> lines find their files.
+    set_inc_list("/include:/preprocessor/lib/include");
     if (argc == 3 && std::strcmp(argv[1], "-f") == 0) {
         std::ifstream in(argv[2], std::ios::binary);
         std::stringstream ss;

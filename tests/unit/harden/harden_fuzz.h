@@ -5,7 +5,7 @@
 // std::mt19937, so a case is reproduced from its seed alone.
 //
 // The harness compiles a source as /fuzz.c in a scratch root that also
-// holds a copy of the LPC test layer's files (for inherits and includes)
+// holds a copy of the LPC test world's files (for inherits and includes)
 // and a few hostile headers and inheritables (self-including, mutually
 // including, self-inheriting).  A compiled program becomes an object; its global
 // initialisers and every function it defines run under the default
@@ -59,7 +59,7 @@ inline std::filesystem::path lpc_test_root() {
     return (here / ".." / ".." / "mudlib").lexically_normal();
 }
 
-// Every .c file of the LPC test layer, as text, in path order.
+// Every .c file of the LPC test world, as text, in path order.
 inline const std::vector<std::string>& corpus() {
     static std::vector<std::string> files = [] {
         std::vector<std::filesystem::path> paths;
@@ -76,6 +76,10 @@ inline const std::vector<std::string>& corpus() {
             std::ifstream in(p, std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
+            // A file that can end the process (the test world's runner)
+            // is no material: its pieces would stop the fuzzing.
+            if (ss.str().find("shutdown") != std::string::npos)
+                continue;
             out.push_back(ss.str());
         }
         if (out.empty())
@@ -628,7 +632,7 @@ inline std::string generate(std::mt19937& rng, int kind) {
 class harness {
 public:
     // Sets up the compiler and the machine (once per process) and a scratch
-    // root holding links to the LPC test layer and the hostile files.
+    // root holding a copy of the LPC test world and the hostile files.
     harness() {
         static bool machine_ready = false;
         if (!machine_ready) {
