@@ -3,26 +3,67 @@
 // Every command goes through one action with the empty verb, which
 // dispatches on the verb typed; a direction that is an exit of the room
 // walks there.
+//
+// The character is kept in /data/player_<name>.o with save_object: where
+// it was, its title and how often it came into the world.  The body
+// saves on every move, on a lost link and on quitting, and a new body
+// restores the character and goes back to where it was.
+
+#define SAVE_PREFIX "/data/player_"
+#define TITLE_MAX 30
 
 string name;
-int admin;
-int link_dead;
+string location;
+string title;
+int logins;
 
-mapping aliases = ([ "n": "north", "s": "south", "e": "east", "w": "west",
-                     "u": "up", "d": "down", "l": "look" ]);
+// Not saved: the rank comes from the accounts at each login.
+static int admin;
+static int link_dead;
+static mapping aliases = ([ "n": "north", "s": "south", "e": "east", "w": "west",
+                            "u": "up", "d": "down", "l": "look" ]);
 
 string query_name() { return name; }
+string query_title() { return title; }
 int query_admin() { return admin; }
+int query_logins() { return logins; }
+string query_location() { return location; }
+
+string cap() { return cap_name(name); }
+
+// Writes the character to its save file; a failed save is reported to
+// the player and leaves the last good save in place.
+void save_me() {
+    object env = environment();
+    if (!name)
+        return;
+    if (env)
+        location = file_name(env);
+    if (catch (save_object(SAVE_PREFIX + name)))
+        tell_object(this_object(), "Your character could not be saved.\n");
+}
+
+// Reads the character back; a missing or damaged save file gives a
+// character that starts afresh.
+void restore_me(string who) {
+    if (catch (restore_object(SAVE_PREFIX + who)) || name != who) {
+        location = 0;
+        title = 0;
+        logins = 0;
+    }
+    name = who;
+}
 
 void setup(string who, int is_admin) {
-    name = who;
+    if (name)
+        return;
+    restore_me(who);
     admin = is_admin;
+    logins++;
     enable_commands();
     set_living_name(name);
     add_action("command_hook", "");
 }
-
-string cap() { return cap_name(name); }
 
 void look() {
     object env = environment();
@@ -30,23 +71,25 @@ void look() {
         write("You float in nothingness.\n");
         return;
     }
-    write(env->query_short() + "\n" + env->query_long());
-    write("Exits: " + env->exit_text() + ".\n");
-    foreach (object ob in all_inventory(env)) {
-        if (ob == this_object())
-            continue;
-        if (ob->query_name())
-            write(cap_name(ob->query_name()) + " is here" +
-                  (interactive(ob) ? "" : ", staring blankly") + ".\n");
-    }
+    write(env->describe(this_object()));
 }
 
+// 1 when the saved location names a room the character may return to.
+int returnable(string where) {
+    return where && where[0..5] == "/room/";
+}
+
+// Moves the body to `dest` and looks around.  A body that is not yet
+// anywhere is coming into the world: it goes back to where the character
+// was last, when that is a room that still loads.
 void move_player(string dest, string how) {
     object env = environment();
     if (env)
         say(cap() + " leaves.\n");
-    move_object(dest);
+    if (env || !returnable(location) || catch (move_object(location)))
+        move_object(dest);
     say(cap() + " " + how + ".\n");
+    save_me();
     look();
 }
 
@@ -105,23 +148,91 @@ int do_tell(string arg) {
     return 1;
 }
 
+// Idle time in its largest whole unit: "12s", "5m", "3h", "2d".
+string idle_text(int secs) {
+    if (secs < 60)
+        return sprintf("%ds", secs);
+    if (secs < 3600)
+        return sprintf("%dm", secs / 60);
+    if (secs < 86400)
+        return sprintf("%dh", secs / 3600);
+    return sprintf("%dd", secs / 86400);
+}
+
+#define WHO_ROW "%-30.30s %-5s %5s  %s\n"
+
+// A table of the players connected: name and title, rank, idle time and
+// the room they are in.
 void who() {
-    write("Players in the world:\n");
+    int count = 0;
+    printf(WHO_ROW, "Name", "Rank", "Idle", "Where");
+    printf("%'-'72s\n", "");
     foreach (object u in users()) {
         string n = u->query_name();
-        if (n)
-            write("  " + cap_name(n) + (u->query_admin() ? " (administrator)" : "") + "\n");
+        string t;
+        object env;
+        if (!n)
+            continue;
+        t = u->query_title();
+        env = environment(u);
+        printf(WHO_ROW, cap_name(n) + (t ? " " + t : ""),
+               u->query_admin() ? "admin" : "", idle_text(query_idle(u)),
+               env ? env->query_short() : "nowhere");
+        count++;
+    }
+    printf("%d %s in the world.\n", count, count == 1 ? "player" : "players");
+}
+
+#define HELP_ROW "  %-18s %s\n"
+
+// The commands, one a line, with what they do.
+void help() {
+    mixed *rows = ({
+        ({ "look", "the room, its exits and who is here" }),
+        ({ "say <text>", "speak to everyone in the room" }),
+        ({ "emote <text>", "show an action: emote waves" }),
+        ({ "tell <who> <text>", "speak to one player anywhere" }),
+        ({ "who", "the players in the world" }),
+        ({ "go <direction>", "walk; or just n, s, e, w, u, d" }),
+        ({ "title [text]", "set or clear your title" }),
+        ({ "score", "your character" }),
+        ({ "quit", "leave the world; you come back where you left" }),
+    });
+    write("Commands:\n");
+    foreach (mixed *row in rows)
+        printf(HELP_ROW, row[0], row[1]);
+    if (admin) {
+        write("As administrator:\n");
+        printf(HELP_ROW, "snoop [who]", "watch a player, or stop");
+        printf(HELP_ROW, "shutdown", "end the world");
     }
 }
 
-void help() {
-    write("Commands: look, say <text>, emote <text>, tell <who> <text>, who,\n"
-          "go <direction> or just the direction (n, s, e, w, u, d), quit.\n");
-    if (admin)
-        write("As administrator: snoop [who], shutdown.\n");
+int do_title(string text) {
+    if (!text) {
+        title = 0;
+        write("Your title is cleared.\n");
+    } else {
+        title = text[0..TITLE_MAX - 1];
+        printf("You are now %s %s.\n", cap(), title);
+    }
+    save_me();
+    return 1;
+}
+
+#define SCORE_ROW "  %-8s %s\n"
+
+// What is kept of the character.
+void score() {
+    object env = environment();
+    printf(SCORE_ROW, "Name:", cap() + (title ? " " + title : ""));
+    printf(SCORE_ROW, "Rank:", admin ? "administrator" : "player");
+    printf(SCORE_ROW, "Visits:", sprintf("%d", logins));
+    printf(SCORE_ROW, "Where:", env ? env->query_short() : "nowhere");
 }
 
 void quit() {
+    save_me();
     write("Goodbye, " + cap() + ".\n");
     say(cap() + " leaves the world.\n");
     destruct(this_object());
@@ -157,6 +268,8 @@ int command_hook(string arg) {
     case "tell": return do_tell(arg);
     case "who": who(); return 1;
     case "help": help(); return 1;
+    case "title": return do_title(arg);
+    case "score": score(); return 1;
     case "go": return go(arg);
     case "quit": quit(); return 1;
     case "snoop": return snoop_cmd(arg);
@@ -178,6 +291,7 @@ void receive_snoop(string text) {
 
 void net_dead() {
     link_dead = 1;
+    save_me();
     say(cap() + " has lost the link.\n");
 }
 

@@ -40,12 +40,20 @@ int valid_read(string path, object caller, string fun) {
     return 1;
 }
 
-// Writing is for root objects, and only into the data and log areas.
+// Writing is for root objects, and only into the data and log areas; a
+// character's body may also write its own save file.
 int valid_write(string path, object caller, string fun) {
-    if (!caller || getuid(caller) != "Root")
+    if (!caller)
         return 0;
     if (path[0] != '/')
         path = "/" + path;
+    if (getuid(caller) != "Root") {
+        string name;
+        if (fun != "save_object" || file_name(caller)[0..11] != "/obj/player#")
+            return 0;
+        name = caller->query_name();
+        return name && path == "/data/player_" + name + ".o";
+    }
     return path[0..5] == "/data/" || path[0..4] == "/log/";
 }
 

@@ -661,19 +661,23 @@ void clean_parser() {
     overload_warnings.clear();
 }
 
+// Releases the parser's state and the file name, and ends the compilation.
+void end_compilation() {
+    clean_parser();
+    glue_end_new_file();
+    if (current_file) {
+        free_string(current_file);
+        current_file = nullptr;
+    }
+    compiling = false;
+}
+
 // Runs clean-up when the compilation is left by an LPC error.
 struct compilation_guard {
     bool active = true;
     ~compilation_guard() {
-        if (!active)
-            return;
-        clean_parser();
-        glue_end_new_file();
-        if (current_file) {
-            free_string(current_file);
-            current_file = nullptr;
-        }
-        compiling = false;
+        if (active)
+            end_compilation();
     }
 };
 
@@ -938,13 +942,7 @@ program* compile_file(int fd, const char* path) {
     }
     // clean_parser releases whatever the program did not take over.
     guard.active = false;
-    clean_parser();
-    glue_end_new_file();
-    if (current_file) {
-        free_string(current_file);
-        current_file = nullptr;
-    }
-    compiling = false;
+    end_compilation();
     if (prog && num_parse_error > 0) {
         free_prog(prog);
         prog = nullptr;

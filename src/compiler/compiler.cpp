@@ -47,6 +47,7 @@ int context = 0;
 int current_type = 0;
 int global_modifiers = 0;
 int exact_types = 0;
+int num_parse_error = 0;
 
 void init_compiler_state() {
     forget_pending_writes();
@@ -121,6 +122,11 @@ bool is_kind_op(const tree_node* n, int kind, int op) {
 bool is_number(const tree_node* n) { return n && n->kind == NODE_NUMBER; }
 bool is_real(const tree_node* n) { return n && n->kind == NODE_REAL; }
 bool is_string(const tree_node* n) { return n && n->kind == NODE_STRING; }
+
+// A number or real constant, and its value as a float (folding of mixed
+// arithmetic).
+static bool is_arith_constant(const tree_node* n) { return is_number(n) || is_real(n); }
+static float constant_as_float(const tree_node* n) { return is_real(n) ? n->v.real : (float)n->v.number; }
 
 int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
@@ -673,6 +679,17 @@ tree_node* make_cast(int type, tree_node* expr) {
 // ---------------------------------------------------------------------
 // Arithmetic.
 
+// The result type of an arithmetic operator one of whose operands is
+// mixed: the other operand's type when `ok` accepts it, else an error
+// naming that operand (bad1 for the left, bad2 for the right).
+static int type_beside_mixed(int t1, int t2, bool (*ok)(int), const char* bad1, const char* bad2) {
+    int other = t1 == TYPE_ANY ? t2 : t1;
+    if (ok(other))
+        return other;
+    type_error(t1 == TYPE_ANY ? bad2 : bad1, other);
+    return TYPE_ANY;
+}
+
 tree_node* binary_add(tree_node* l, tree_node* r) {
     int result = TYPE_ANY;
     if (exact_types) {
@@ -701,11 +718,8 @@ tree_node* binary_add(tree_node* l, tree_node* r) {
     // Constant folding.
     if (is_number(l) && is_number(r))
         return make_number_node(wrap_add(l->v.number, r->v.number));
-    if ((is_number(l) || is_real(l)) && (is_number(r) || is_real(r))) {
-        float a = is_real(l) ? l->v.real : (float)l->v.number;
-        float b = is_real(r) ? r->v.real : (float)r->v.number;
-        return make_real_node(a + b);
-    }
+    if (is_arith_constant(l) && is_arith_constant(r))
+        return make_real_node(constant_as_float(l) + constant_as_float(r));
     if (is_string(l) && is_string(r)) {
         std::string joined = std::string(prog_string(l->v.number)) + prog_string(r->v.number);
         free_prog_string(l->v.number);
@@ -714,7 +728,7 @@ tree_node* binary_add(tree_node* l, tree_node* r) {
     }
     if (is_number_node(l, 0) && (r->type == TYPE_NUMBER || r->type == TYPE_REAL))
         return r;
-    if ((is_number(l) || is_real(l)) && r->type != TYPE_STRING && r->type != TYPE_ANY)
+    if (is_arith_constant(l) && r->type != TYPE_STRING && r->type != TYPE_ANY)
         return make_binary_node(OP_ADD, r, l, result);
     return make_binary_node(OP_ADD, l, r, result);
 }
@@ -726,16 +740,8 @@ tree_node* binary_subtract(tree_node* l, tree_node* r) {
         auto ok = [](int t) { return is_int_or_float(t) || is_array_type(t); };
         if (t1 == t2 && (is_numeric(t1) || is_array_type(t1))) {
             result = t1;
-        } else if (t1 == TYPE_ANY) {
-            if (ok(t2))
-                result = t2;
-            else
-                type_error("Bad argument number 2 to '-'", t2);
-        } else if (t2 == TYPE_ANY) {
-            if (ok(t1))
-                result = t1;
-            else
-                type_error("Bad argument number 1 to '-'", t1);
+        } else if (t1 == TYPE_ANY || t2 == TYPE_ANY) {
+            result = type_beside_mixed(t1, t2, ok, "Bad argument number 1 to '-'", "Bad argument number 2 to '-'");
         } else if (is_int_or_float(t1) && is_int_or_float(t2)) {
             result = TYPE_REAL;
         } else if (is_array_type(t1) && is_array_type(t2)) {
@@ -746,11 +752,8 @@ tree_node* binary_subtract(tree_node* l, tree_node* r) {
     }
     if (is_number(l) && is_number(r))
         return make_number_node(wrap_sub(l->v.number, r->v.number));
-    if ((is_number(l) || is_real(l)) && (is_number(r) || is_real(r))) {
-        float a = is_real(l) ? l->v.real : (float)l->v.number;
-        float b = is_real(r) ? r->v.real : (float)r->v.number;
-        return make_real_node(a - b);
-    }
+    if (is_arith_constant(l) && is_arith_constant(r))
+        return make_real_node(constant_as_float(l) - constant_as_float(r));
     if (is_number_node(l, 0))
         return make_negate(r);
     return make_binary_node(OP_SUBTRACT, l, r, result);
@@ -763,16 +766,8 @@ tree_node* binary_multiply(tree_node* l, tree_node* r) {
         auto ok = [](int t) { return t == TYPE_NUMBER || t == TYPE_REAL || t == TYPE_MAPPING; };
         if (t1 == t2 && (ok(t1) || t1 == TYPE_ANY)) {
             result = t1;
-        } else if (t1 == TYPE_ANY) {
-            if (ok(t2))
-                result = t2;
-            else
-                type_error("Bad argument number 2 to '*'", t2);
-        } else if (t2 == TYPE_ANY) {
-            if (ok(t1))
-                result = t1;
-            else
-                type_error("Bad argument number 1 to '*'", t1);
+        } else if (t1 == TYPE_ANY || t2 == TYPE_ANY) {
+            result = type_beside_mixed(t1, t2, ok, "Bad argument number 1 to '*'", "Bad argument number 2 to '*'");
         } else if (is_int_or_float(t1) && is_int_or_float(t2)) {
             result = TYPE_REAL;
         } else {
@@ -781,11 +776,8 @@ tree_node* binary_multiply(tree_node* l, tree_node* r) {
     }
     if (is_number(l) && is_number(r))
         return make_number_node(wrap_mul(l->v.number, r->v.number));
-    if ((is_number(l) || is_real(l)) && (is_number(r) || is_real(r))) {
-        float a = is_real(l) ? l->v.real : (float)l->v.number;
-        float b = is_real(r) ? r->v.real : (float)r->v.number;
-        return make_real_node(a * b);
-    }
+    if (is_arith_constant(l) && is_arith_constant(r))
+        return make_real_node(constant_as_float(l) * constant_as_float(r));
     return make_binary_node(OP_MULTIPLY, l, r, result);
 }
 
@@ -795,32 +787,22 @@ tree_node* binary_divide(tree_node* l, tree_node* r) {
         int t1 = l->type, t2 = r->type;
         if (t1 == t2 && is_numeric(t1)) {
             result = t1;
-        } else if (t1 == TYPE_ANY) {
-            if (is_int_or_float(t2))
-                result = t2;
-            else
-                type_error("Bad argument 2 to '/'", t2);
-        } else if (t2 == TYPE_ANY) {
-            if (is_int_or_float(t1))
-                result = t1;
-            else
-                type_error("Bad argument 1 to '/'", t1);
+        } else if (t1 == TYPE_ANY || t2 == TYPE_ANY) {
+            result = type_beside_mixed(t1, t2, is_int_or_float, "Bad argument 1 to '/'", "Bad argument 2 to '/'");
         } else if (is_int_or_float(t1) && is_int_or_float(t2)) {
             result = TYPE_REAL;
         } else {
             error_with_types("Invalid types to '/' ", t1, t2, nullptr);
         }
     }
-    if ((is_number(l) || is_real(l)) && (is_number(r) || is_real(r))) {
+    if (is_arith_constant(l) && is_arith_constant(r)) {
         if ((is_number(r) && r->v.number == 0) || (is_real(r) && r->v.real == 0.0f)) {
             yyerror("Divide by zero in constant");
             return l;
         }
         if (is_number(l) && is_number(r))
             return make_number_node(safe_div(l->v.number, r->v.number));
-        float a = is_real(l) ? l->v.real : (float)l->v.number;
-        float b = is_real(r) ? r->v.real : (float)r->v.number;
-        return make_real_node(a / b);
+        return make_real_node(constant_as_float(l) / constant_as_float(r));
     }
     return make_binary_node(OP_DIVIDE, l, r, result);
 }

@@ -29,8 +29,8 @@ constexpr int LEX_BAD_CHAR = YYUNDEF;
 constexpr int MAX_STRING_LEN = 1023;   // bytes of one string constant after escapes
 constexpr int PASTE_MAX = 1024;        // joined text of one token paste
 
-// The parser's lookahead (weak: the lexer also links without the parser).
-extern int yychar __attribute__((weak));
+// The parser's lookahead token (grammar.tab.cpp).
+extern int yychar;
 
 int pragmas = DEFAULT_PRAGMAS;
 int current_line;
@@ -233,6 +233,23 @@ static int32_t convert_number(const char* s, int base) {
     return static_cast<int32_t>(v);
 }
 
+// Adds a character to a number's text in buf (MAX_NAME_LEN + 2 bytes);
+// past MAX_NAME_LEN characters are only counted.
+static void keep_number_char(char* buf, int& len, int c) {
+    if (len <= MAX_NAME_LEN) buf[len] = static_cast<char>(c);
+    len++;
+}
+
+// Ends a number's text; false (after the error) when it was too long.
+static bool end_number_text(char* buf, int len) {
+    if (len > MAX_NAME_LEN) {
+        lexerror("Line too long");
+        return false;
+    }
+    buf[len] = 0;
+    return true;
+}
+
 static int read_number(int c) {
     char buf[MAX_NAME_LEN + 2];
     int len = 0;
@@ -244,20 +261,15 @@ static int read_number(int c) {
             yylval.number = 0;
             return L_NUMBER;
         }
-        while (hex_value(lex_peekc()) >= 0) {
-            int d = lex_getc();
-            if (len <= MAX_NAME_LEN) buf[len] = static_cast<char>(d);
-            len++;
-        }
-        if (len > MAX_NAME_LEN) {
-            lexerror("Line too long");
+        while (hex_value(lex_peekc()) >= 0)
+            keep_number_char(buf, len, lex_getc());
+        if (!end_number_text(buf, len))
             return -1;
-        }
-        buf[len] = 0;
         yylval.number = convert_number(buf, 16);
         return L_NUMBER;
     }
     int dot = -1;
+    int last = c;   // the character before the next one
     buf[len++] = static_cast<char>(c);
     for (;;) {
         int d = lex_peekc();
@@ -269,8 +281,9 @@ static int read_number(int c) {
                 // A second ".": the token is the integer before the first
                 // one, and scanning resumes one character before this ".".
                 lex_ungetc('.');
-                lex_ungetc(static_cast<unsigned char>(buf[len - 1]));
-                buf[dot] = 0;
+                lex_ungetc(last);
+                if (!end_number_text(buf, dot))
+                    return -1;
                 yylval.number = convert_number(buf, 10);
                 return L_NUMBER;
             }
@@ -278,14 +291,11 @@ static int read_number(int c) {
         } else {
             break;
         }
-        if (len <= MAX_NAME_LEN) buf[len] = static_cast<char>(d);
-        len++;
+        keep_number_char(buf, len, d);
+        last = d;
     }
-    if (len > MAX_NAME_LEN) {
-        lexerror("Line too long");
+    if (!end_number_text(buf, len))
         return -1;
-    }
-    buf[len] = 0;
     if (dot >= 0) {
         yylval.real = static_cast<float>(std::strtod(buf, nullptr));
         return L_REAL;
@@ -724,7 +734,7 @@ void start_new_file(int fd) {
     lex_expansions_this_line = 0;
     lex_fatal = false;
     lex_input_exhausted = false;
-    if (&yychar != nullptr) yychar = -2;   // no lookahead yet
+    yychar = -2;   // no lookahead yet
     lex_line_start = true;
     paste_len = 0;
     paste_after_fopen = false;

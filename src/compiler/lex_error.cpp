@@ -7,13 +7,12 @@
 #include "compiler/lex_input.h"
 #include "compiler/compile_glue.h"
 #include "compiler/compiler.h"
-#include "compiler/lex_pending.h"
+#include "world/master.h"
 
 // The parser's lookahead token; YYEOF (0) while it is the end of input.
-// Weak, so that the lexer also links without the generated parser.
-extern int yychar __attribute__((weak));
+extern int yychar;
 
-static bool lookahead_is_end() { return &yychar != nullptr && yychar == 0; }
+static bool lookahead_is_end() { return yychar == 0; }
 
 void yywarn(const char* msg) {
     if (!(pragmas & PRAGMA_WARNINGS)) return;

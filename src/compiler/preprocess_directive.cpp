@@ -110,25 +110,33 @@ bool read_directive_line(char* buf) {
     return true;
 }
 
+// Reads through the end of the line; false (after the error) at the end
+// of the file.  With `end_macros`, ends of macro expansions met on the way
+// are carried out.
+bool skip_line_looking_for_endif(bool end_macros) {
+    for (;;) {
+        int c = lex_getc();
+        if (c == '\n') {
+            lex_count_newline();
+            return true;
+        }
+        if (c == LEX_EOF) {
+            lex_ungetc(c);
+            lexerror("Unexpected end of file while looking for #endif");
+            return false;
+        }
+        if (end_macros && c == LEX_MACRO_END) end_macro_expansion();
+    }
+}
+
 // Skips whole lines until a directive at nesting level 0 that ends the
 // skip: #elif always, #else when `want_else`, #endif always.  That line is
 // left to be read as a directive.
 void skip_to(bool want_else) {
     int level = 0;
     // Finish the directive line that started the skip.
-    for (;;) {
-        int c = lex_getc();
-        if (c == '\n') {
-            lex_count_newline();
-            break;
-        }
-        if (c == LEX_EOF) {
-            lex_ungetc(c);
-            lexerror("Unexpected end of file while looking for #endif");
-            return;
-        }
-        if (c == LEX_MACRO_END) end_macro_expansion();
-    }
+    if (!skip_line_looking_for_endif(true))
+        return;
     for (;;) {
         int c = lex_peekc();
         if (c == LEX_EOF) {
@@ -166,18 +174,8 @@ void skip_to(bool want_else) {
                 }
             }
         }
-        for (;;) {
-            int d = lex_getc();
-            if (d == '\n') {
-                lex_count_newline();
-                break;
-            }
-            if (d == LEX_EOF) {
-                lex_ungetc(d);
-                lexerror("Unexpected end of file while looking for #endif");
-                return;
-            }
-        }
+        if (!skip_line_looking_for_endif(false))
+            return;
     }
 }
 

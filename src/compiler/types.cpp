@@ -119,18 +119,20 @@ void type_error(const char* msg, int type) {
     yyerror(s.c_str());
 }
 
-void error_with_types(const char* msg, int type1, int type2, const char* tail) {
+// msg, the two type names and the optional tail.
+static std::string with_types(const char* msg, int type1, int type2, const char* tail) {
     std::string s = msg + get_two_types(type1, type2);
     if (tail)
         s += tail;
-    yyerror(s.c_str());
+    return s;
+}
+
+void error_with_types(const char* msg, int type1, int type2, const char* tail) {
+    yyerror(with_types(msg, type1, type2, tail).c_str());
 }
 
 void warn_with_types(const char* msg, int type1, int type2, const char* tail) {
-    std::string s = msg + get_two_types(type1, type2);
-    if (tail)
-        s += tail;
-    yywarn(s.c_str());
+    yywarn(with_types(msg, type1, type2, tail).c_str());
 }
 
 void yyerrorf(const char* fmt, ...) {

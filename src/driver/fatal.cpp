@@ -12,11 +12,12 @@
 
 #include "compiler/compile_glue.h"
 #include "compiler/lex.h"
+#include "net/comm.h"
 #include "os/signals.h"
-#include "pending/driver.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
+#include "world/master.h"
 #include "world/object.h"
 
 int in_fatal = 0;

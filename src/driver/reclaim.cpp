@@ -2,13 +2,14 @@
 #include "driver/reclaim.h"
 
 #include "compiler/program.h"
-#include "pending/driver.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
 #include "values/svalue.h"
 #include "vm/function.h"
+#include "world/call_out.h"
 #include "world/object.h"
+#include "world/simulate.h"
 
 // Deeper values are left alone, which also bounds the walk through
 // values that contain themselves.

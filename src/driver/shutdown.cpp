@@ -4,10 +4,14 @@
 #include <cstdlib>
 
 #include "driver/debug_log.h"
-#include "pending/driver.h"
+#include "net/comm.h"
+#include "pending/not_built.h"
 #include "values/stack.h"
 #include "values/svalue.h"
 #include "vm/interpret.h"
+#include "world/master.h"
+#include "world/object.h"
+#include "world/simulate.h"
 
 int slow_shut_down_to_do = 0;
 int Tarvo_is_being_shut_down = 0;

@@ -25,13 +25,18 @@
 #include "driver/signals.h"
 #include "driver/version.h"
 #include "driver/xalloc.h"
+#include "net/comm.h"
 #include "os/clock.h"
 #include "os/dir.h"
-#include "pending/driver.h"
+#include "pending/not_built.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
+#include "world/backend.h"
+#include "world/master.h"
+#include "world/otable.h"
+#include "world/simul_efun.h"
 
 int boot_time = 0;
 int current_time = 0;

@@ -7,7 +7,6 @@
 
 #include "compiler/program.h"
 #include "efuns/efun_table.h"
-#include "pending/program.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
@@ -16,7 +15,9 @@
 #include "values/svalue.h"
 #include "vm/error.h"
 #include "vm/function.h"
+#include "world/master.h"
 #include "world/object.h"
+#include "world/simul_efun.h"
 
 // Function pointers nested in the bound arguments of function pointers.
 constexpr int MAX_FUNP_NESTING = 20;

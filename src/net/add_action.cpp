@@ -16,7 +16,7 @@
 #include "driver/startup.h"
 #include "net/comm.h"
 #include "net/telnet.h"
-#include "pending/net.h"
+#include "pending/not_built.h"
 #include "world/backend.h"
 #include "world/hooks.h"
 #include "world/simulate.h"

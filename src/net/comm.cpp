@@ -29,7 +29,6 @@
 #include "driver/signals.h"
 #include "net/add_action.h"
 #include "net/telnet.h"
-#include "pending/net.h"
 #include "world/backend.h"
 #include "world/hooks.h"
 #include "world/master.h"
@@ -259,6 +258,13 @@ void read_binary(interactive* ip, const unsigned char* bytes, int n) {
     deliver_value(ip, sp);
 }
 
+// Moves the unread input to the start of the buffer.
+void move_input_to_front(interactive* ip) {
+    memmove(ip->input_buf, ip->input_buf + ip->input_start, ip->input_end - ip->input_start);
+    ip->input_end -= ip->input_start;
+    ip->input_start = 0;
+}
+
 // Passes each complete line of an ascii port to process_input at once.
 void read_ascii(interactive* ip) {
     object* ob = ip->owner;
@@ -287,15 +293,21 @@ void read_ascii(interactive* ip) {
     if (ip->input_start >= ip->input_end) {
         ip->input_start = ip->input_end = 0;
     } else if (ip->input_start > 0) {
-        memmove(ip->input_buf, ip->input_buf + ip->input_start, ip->input_end - ip->input_start);
-        ip->input_end -= ip->input_start;
-        ip->input_start = 0;
+        move_input_to_front(ip);
     }
 }
 
 void link_dead(interactive* ip) {
     ip->conn_flags |= CF_LINK_DEAD;
     remove_interactive(ip->owner, 0);
+}
+
+// A line longer than the buffer: empties the buffer and drops the rest of
+// that line as it arrives.  The room for the next read.
+int drop_long_line(interactive* ip) {
+    ip->input_start = ip->input_end = 0;
+    ip->conn_flags |= CF_DISCARD_LINE;
+    return INPUT_BUF_SIZE - 1;
 }
 
 void read_user(interactive* ip) {
@@ -314,12 +326,8 @@ void read_user(interactive* ip) {
     case PORT_ASCII:
         // Only the free room: a partial line stays in front.
         want = INPUT_BUF_SIZE - 1 - ip->input_end;
-        if (want <= 0) {
-            // A line longer than the buffer: drop it up to its end.
-            ip->input_start = ip->input_end = 0;
-            ip->conn_flags |= CF_DISCARD_LINE;
-            want = INPUT_BUF_SIZE - 1;
-        }
+        if (want <= 0)
+            want = drop_long_line(ip);
         into = ip->input_buf + ip->input_end;
         break;
     case PORT_BINARY:
@@ -329,16 +337,11 @@ void read_user(interactive* ip) {
     default:
         want = INPUT_BUF_SIZE - 1 - ip->input_end;
         if (want <= 127 && ip->input_start > 0) {
-            memmove(ip->input_buf, ip->input_buf + ip->input_start, ip->input_end - ip->input_start);
-            ip->input_end -= ip->input_start;
-            ip->input_start = 0;
+            move_input_to_front(ip);
             want = INPUT_BUF_SIZE - 1 - ip->input_end;
         }
-        if (want <= 127) {
-            ip->input_start = ip->input_end = 0;
-            ip->conn_flags |= CF_DISCARD_LINE;
-            want = INPUT_BUF_SIZE - 1;
-        }
+        if (want <= 127)
+            want = drop_long_line(ip);
         into = reinterpret_cast<char*>(scratch);
         break;
     }
@@ -403,42 +406,33 @@ void read_user(interactive* ip) {
     }
 }
 
+// Puts one byte into the ring, flushing when fewer than `keep` + 1 slots
+// are free (`keep` holds room for the byte a prefix belongs to).  False
+// when the connection died or the socket would block.
+bool ring_put_byte(interactive* ip, char c, int keep) {
+    if (ip->out_length >= OUT_RING_SIZE - keep) {
+        if (!flush_message(ip))
+            return false;
+        if (ip->out_length >= OUT_RING_SIZE - keep)
+            return false;
+    }
+    ip->out_ring[ip->out_write] = c;
+    ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
+    ip->out_length++;
+    return true;
+}
+
 // Appends bytes to the ring, flushing when it fills.  Returns false when
 // the connection died or the rest had to be dropped.
 bool ring_put(interactive* ip, const char* text, int len, bool add_cr, bool double_iac = false) {
     for (int i = 0; i < len; i++) {
         char c = text[i];
-        if (double_iac && static_cast<unsigned char>(c) == 255) {
-            if (ip->out_length >= OUT_RING_SIZE - 1) {
-                if (!flush_message(ip))
-                    return false;
-                if (ip->out_length >= OUT_RING_SIZE - 1)
-                    return false;
-            }
-            ip->out_ring[ip->out_write] = c;
-            ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
-            ip->out_length++;
-        }
-        if (add_cr && c == '\n') {
-            if (ip->out_length >= OUT_RING_SIZE - 1) {
-                if (!flush_message(ip))
-                    return false;
-                if (ip->out_length >= OUT_RING_SIZE - 1)
-                    return false;
-            }
-            ip->out_ring[ip->out_write] = '\r';
-            ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
-            ip->out_length++;
-        }
-        if (ip->out_length >= OUT_RING_SIZE) {
-            if (!flush_message(ip))
-                return false;
-            if (ip->out_length >= OUT_RING_SIZE)
-                return false;   // the socket would block: drop the rest
-        }
-        ip->out_ring[ip->out_write] = c;
-        ip->out_write = (ip->out_write + 1) % OUT_RING_SIZE;
-        ip->out_length++;
+        if (double_iac && static_cast<unsigned char>(c) == 255 && !ring_put_byte(ip, c, 1))
+            return false;
+        if (add_cr && c == '\n' && !ring_put_byte(ip, '\r', 1))
+            return false;
+        if (!ring_put_byte(ip, c, 0))
+            return false;   // the socket would block: drop the rest
     }
     return true;
 }

@@ -12,7 +12,6 @@
 #include "driver/rc.h"
 #include "net/comm.h"
 #include "net/telnet.h"
-#include "pending/net.h"
 #include "world/simulate.h"
 #include "values/stack.h"
 #include "values/stralloc.h"

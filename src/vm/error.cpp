@@ -149,11 +149,6 @@ void do_catch(uint8_t* body, uint8_t* after) {
 // ---------------------------------------------------------------------------
 // Reporting.
 
-// Placeholders until the world layer provides them: the destruct
-// restriction and the depth of nested loads are reset by every error.
-extern object* restrict_destruct;
-extern int num_objects_this_thread;
-
 static void copy_into_catch_value(const char* message) {
     free_svalue(&catch_value);
     catch_value.type = T_STRING;
@@ -222,6 +217,7 @@ void error_handler(const char* message) {
     snprintf(msg, sizeof msg, "%s", message);
     memcpy(error_text, msg, sizeof error_text);
 
+    // Every error lifts the destruct restriction and ends nested loads.
     restrict_destruct = nullptr;
     num_objects_this_thread = 0;
 

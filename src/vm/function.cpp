@@ -20,11 +20,8 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "vm/opcodes.h"
+#include "world/hooks.h"
 #include "world/object.h"
-
-// Provided by the world code: whether an object has a replace_program()
-// waiting to be carried out.
-bool replace_program_pending(object* ob);
 
 // A new record owned by current_object with the bound arguments of `bound`.
 // The object reference is taken first, so a refusal leaks nothing.

@@ -60,12 +60,8 @@ struct trace_entry {
     uint64_t bytes;
     int32_t stack_size;
 };
-// The ring has a power of two of slots, more than the TRACE_RING_SIZE
-// entries it prints, so that moving on is a mask.
-constexpr int TRACE_RING_SLOTS = 64;
-static_assert(TRACE_RING_SLOTS >= TRACE_RING_SIZE && (TRACE_RING_SLOTS & (TRACE_RING_SLOTS - 1)) == 0);
-static trace_entry trace_ring[TRACE_RING_SLOTS];
-static int last = 0;   // the slot the next instruction goes into
+static trace_entry trace_ring[TRACE_RING_SIZE];
+static int last = 0;
 
 static int entry_code(const trace_entry& e, uint8_t* bytes) {
     std::memcpy(bytes, &e.bytes, 8);
@@ -223,6 +219,40 @@ static inline void push_lvalue(svalue* slot) {
 
 static inline svalue* global_slot(int n) {
     return &current_object->variables[variable_index_offset + n];
+}
+
+// Replaces the index (sp[-1]) and the container on top by a copy of elem,
+// which lives inside the container.
+static inline void replace_by_element(svalue* elem) {
+    clear_if_destructed(elem);
+    svalue copy;
+    assign_svalue_no_free(&copy, elem);
+    free_svalue(sp);   // the container; may free elem
+    sp--;
+    free_svalue(sp);   // the index
+    *sp = copy;
+}
+
+// The two operands on top are both ints (both floats).
+static inline bool both_numbers() {
+    return sp[-1].type == T_NUMBER && sp->type == T_NUMBER;
+}
+static inline bool both_reals() {
+    return sp[-1].type == T_REAL && sp->type == T_REAL;
+}
+
+// Replaces the two number (or float) operands on top by the result.
+static inline void put_number_result(int32_t n) {
+    --sp;
+    sp->subtype = 0;
+    sp->u.ptr = nullptr;
+    sp->u.number = n;
+}
+static inline void put_real_result(float r) {
+    --sp;
+    sp->subtype = 0;
+    sp->u.ptr = nullptr;
+    sp->u.real = r;
 }
 
 static inline bool is_zero(const svalue* v) {
@@ -567,14 +597,14 @@ static void check_varargs_count(int code, int n) {
 
 void last_instructions() {
     debug_message("Recent instruction trace:\n");
-    for (int k = TRACE_RING_SLOTS - TRACE_RING_SIZE; k < TRACE_RING_SLOTS; k++) {
-        int i = (last + k) & (TRACE_RING_SLOTS - 1);
+    for (int k = 0; k < TRACE_RING_SIZE; k++) {
+        int i = (last + k) % TRACE_RING_SIZE;
         const trace_entry& e = trace_ring[i];
         if (!e.pc)
             continue;
         uint8_t bytes[8];
         int code = entry_code(e, bytes);
-        int next = (i + 1) & (TRACE_RING_SLOTS - 1);
+        int next = (i + 1) % TRACE_RING_SIZE;
         char operand[16] = "";
         if (trace_ring[next].pc && next != last) {
             long dist = trace_ring[next].pc - e.pc;
@@ -596,137 +626,21 @@ void last_instructions() {
 // The loop.
 
 // The registers of the loop that change with every instruction: the
-// position, the stack top, the ring slot and the budget.  The loop works
-// on these local copies, so that no instruction waits for the previous
-// one's store to memory, and stores each new value into the global at
-// once, so the globals are always up to date for everything else.  The
-// copies (and base, which only calls and returns move) are reloaded from
-// the globals after any instruction that calls out.
+// position, the ring slot and the budget.  The loop works on these local
+// copies, so that no instruction waits for the previous one's store to
+// memory, and stores each new value into the global at once, so the
+// globals are always up to date for everything else.  The copies are
+// reloaded from the globals after any instruction that calls out.
 struct loop_registers {
     uint8_t* ip;
-    svalue* sp;
-    svalue* base;   // one below the first slot above the frame's arguments and locals
     int slot;
     int64_t left;
 };
 
 static inline void load_registers(loop_registers& r) {
     r.ip = pc;
-    r.sp = sp;
-    r.base = fp + csp->frame_size - 1;
     r.slot = last;
     r.left = eval_left;
-}
-
-// The value stack through the loop's copy of sp: the same as the push and
-// pop family of values/stack.h.
-static inline void set_sp(loop_registers& r, svalue* s) {
-    r.sp = s;
-    sp = s;
-}
-
-static inline void check_room(loop_registers& r, int n) {
-    if (n >= end_of_stack - r.sp) [[unlikely]]
-        stack_overflow();
-}
-
-// Claims the next slot (room checked).
-static inline svalue* next_slot(loop_registers& r) {
-    set_sp(r, r.sp + 1);
-    return r.sp;
-}
-
-static inline void push_number(loop_registers& r, int32_t n) {
-    check_room(r, 1);
-    svalue* s = next_slot(r);
-    s->type = T_NUMBER;
-    s->subtype = 0;
-    s->u.ptr = nullptr;
-    s->u.number = n;
-}
-
-static inline void push_real(loop_registers& r, float f) {
-    check_room(r, 1);
-    svalue* s = next_slot(r);
-    s->type = T_REAL;
-    s->subtype = 0;
-    s->u.ptr = nullptr;
-    s->u.real = f;
-}
-
-static inline void push_shared_string(loop_registers& r, char* text) {
-    check_room(r, 1);
-    svalue* s = next_slot(r);
-    s->type = T_STRING;
-    s->subtype = STRING_SHARED;
-    s->u.string = ref_string(text);
-}
-
-static inline void push_variable(loop_registers& r, svalue* slot) {
-    check_room(r, 1);
-    if (slot->type == T_NUMBER) {
-        // Field by field: the slot was usually just written field by field,
-        // and a whole-record load of it would wait for those stores.
-        int32_t n = slot->u.number;
-        uint16_t subtype = slot->subtype;
-        svalue* s = next_slot(r);
-        s->type = T_NUMBER;
-        s->subtype = subtype;
-        s->u.ptr = nullptr;
-        s->u.number = n;
-        return;
-    }
-    clear_if_destructed(slot);
-    assign_svalue_no_free(r.sp + 1, slot);
-    next_slot(r);
-}
-
-static inline void push_lvalue(loop_registers& r, svalue* slot) {
-    check_room(r, 1);
-    svalue* s = next_slot(r);
-    s->type = T_LVALUE;
-    s->subtype = 0;
-    s->u.lvalue = slot;
-}
-
-static inline void pop_top(loop_registers& r) {
-    svalue* top = r.sp;
-    set_sp(r, top - 1);
-    free_svalue(top);
-}
-
-// Replaces the index (sp[-1]) and the container on top by a copy of elem,
-// which lives inside the container.
-static inline void replace_by_element(loop_registers& r, svalue* elem) {
-    clear_if_destructed(elem);
-    svalue copy;
-    assign_svalue_no_free(&copy, elem);
-    free_svalue(r.sp);   // the container; may free elem
-    set_sp(r, r.sp - 1);
-    free_svalue(r.sp);   // the index
-    *r.sp = copy;
-}
-
-// The two operands on top are both ints (both floats).
-static inline bool both_numbers(const loop_registers& r) {
-    return r.sp[-1].type == T_NUMBER && r.sp->type == T_NUMBER;
-}
-static inline bool both_reals(const loop_registers& r) {
-    return r.sp[-1].type == T_REAL && r.sp->type == T_REAL;
-}
-
-// Replaces the two number (or float) operands on top by the result.
-static inline void put_number_result(loop_registers& r, int32_t n) {
-    set_sp(r, r.sp - 1);
-    r.sp->subtype = 0;
-    r.sp->u.ptr = nullptr;
-    r.sp->u.number = n;
-}
-static inline void put_real_result(loop_registers& r, float f) {
-    set_sp(r, r.sp - 1);
-    r.sp->subtype = 0;
-    r.sp->u.ptr = nullptr;
-    r.sp->u.real = f;
 }
 
 // What every instruction does first: it goes into the trace ring, counts
@@ -736,8 +650,8 @@ static inline void put_real_result(loop_registers& r, float f) {
     trace_entry& t = trace_ring[r.slot];
     t.pc = r.ip;
     std::memcpy(&t.bytes, r.ip, 8);
-    t.stack_size = static_cast<int32_t>(r.sp - r.base);   // values above the locals
-    r.slot = (r.slot + 1) & (TRACE_RING_SLOTS - 1);
+    t.stack_size = static_cast<int32_t>(sp - fp) + 1 - static_cast<int32_t>(csp->frame_size);
+    r.slot = r.slot + 1 == TRACE_RING_SIZE ? 0 : r.slot + 1;
     last = r.slot;
     int instruction = *r.ip++;
     pc = r.ip;
@@ -792,28 +706,28 @@ void eval_instruction(uint8_t* address) {
         instruction = begin_instruction(r);
         switch (instruction) {
         CASE(POP):
-            pop_top(r);
+            pop_stack();
             NEXT;
         CASE(PUSH): {
             int n = *ip++;
             pc = ip;
-            check_room(r, n);
+            check_stack_room(n);
             for (int i = 0; i < n; i++) {
                 uint8_t item = *ip++;
                 pc = ip;
                 unsigned v = item & PUSH_MASK;
                 switch (item & PUSH_WHAT) {
                 case PUSH_STRING:
-                    push_shared_string(r, current_prog->strings[v]);
+                    push_shared_string(current_prog->strings[v]);
                     break;
                 case PUSH_NUMBER:
-                    push_number(r, static_cast<int32_t>(v));
+                    push_number(static_cast<int32_t>(v));
                     break;
                 case PUSH_GLOBAL:
-                    push_variable(r, global_slot(static_cast<int>(v)));
+                    push_variable(global_slot(static_cast<int>(v)));
                     break;
                 default:
-                    push_variable(r, fp + v);
+                    push_variable(fp + v);
                     break;
                 }
             }
@@ -851,38 +765,38 @@ void eval_instruction(uint8_t* address) {
             break;
         }
         CASE(SHORT_INT):
-            push_number(r, read_i16(ip));
+            push_number(read_i16(ip));
             ip += 2;
             NEXT;
         CASE(NUMBER):
-            push_number(r, read_i32(ip));
+            push_number(read_i32(ip));
             ip += 4;
             NEXT;
         CASE(REAL):
-            push_real(r, read_real(ip));
+            push_real(read_real(ip));
             ip += 4;
             NEXT;
         CASE(BYTE):
             pc = ++ip;
-            push_number(r, ip[-1]);
+            push_number(ip[-1]);
             NEXT;
         CASE(NBYTE):
             pc = ++ip;
-            push_number(r, -static_cast<int32_t>(ip[-1]));
+            push_number(-static_cast<int32_t>(ip[-1]));
             NEXT;
         CASE(STRING):
-            push_shared_string(r, current_prog->strings[read_u16(ip)]);
+            push_shared_string(current_prog->strings[read_u16(ip)]);
             ip += 2;
             NEXT;
         CASE(SHORT_STRING):
             pc = ++ip;
-            push_shared_string(r, current_prog->strings[ip[-1]]);
+            push_shared_string(current_prog->strings[ip[-1]]);
             NEXT;
         CASE(CONST0):
-            push_number(r, 0);
+            push_number(0);
             NEXT;
         CASE(CONST1):
-            push_number(r, 1);
+            push_number(1);
             NEXT;
         CASE(AGGREGATE): {
             int n = read_u16(pc) + num_varargs;
@@ -905,20 +819,20 @@ void eval_instruction(uint8_t* address) {
             break;
         }
         CASE(BRANCH_WHEN_ZERO):
-            if (is_zero(r.sp)) {
-                set_sp(r, r.sp - 1);
+            if (is_zero(sp)) {
+                sp--;
                 ip += read_u16(ip);
             } else {
-                pop_top(r);
+                pop_stack();
                 ip += 2;
             }
             NEXT;
         CASE(BRANCH_WHEN_NON_ZERO):
-            if (is_zero(r.sp)) {
-                set_sp(r, r.sp - 1);
+            if (is_zero(sp)) {
+                sp--;
                 ip += 2;
             } else {
-                pop_top(r);
+                pop_stack();
                 ip += read_u16(ip);
             }
             NEXT;
@@ -926,20 +840,20 @@ void eval_instruction(uint8_t* address) {
             ip += read_u16(ip);
             NEXT;
         CASE(BBRANCH_WHEN_ZERO):
-            if (is_zero(r.sp)) {
-                set_sp(r, r.sp - 1);
+            if (is_zero(sp)) {
+                sp--;
                 ip -= read_u16(ip);
             } else {
-                pop_top(r);
+                pop_stack();
                 ip += 2;
             }
             NEXT;
         CASE(BBRANCH_WHEN_NON_ZERO):
-            if (is_zero(r.sp)) {
-                set_sp(r, r.sp - 1);
+            if (is_zero(sp)) {
+                sp--;
                 ip += 2;
             } else {
-                pop_top(r);
+                pop_stack();
                 ip -= read_u16(ip);
             }
             NEXT;
@@ -951,35 +865,33 @@ void eval_instruction(uint8_t* address) {
         CASE(BRANCH_LE):
         CASE(BRANCH_EQ): {
             bool jump;
-            if (r.sp[-1].type == T_NUMBER && r.sp->type == T_NUMBER) {
-                int32_t a = r.sp[-1].u.number, b = r.sp->u.number;
+            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
+                int32_t a = sp[-1].u.number, b = sp->u.number;
                 jump = instruction == OP_BRANCH_NE   ? a != b
                        : instruction == OP_BRANCH_GE ? a >= b
                        : instruction == OP_BRANCH_LE ? a <= b
                                                      : a == b;
-                set_sp(r, r.sp - 2);
+                sp -= 2;
             } else {
                 switch (instruction) {
-                case OP_BRANCH_NE: jump = !lpc_equal(r.sp - 1, r.sp); break;
-                case OP_BRANCH_GE: jump = !lpc_less(r.sp - 1, r.sp, OP_LT); break;
-                case OP_BRANCH_LE: jump = lpc_less_equal(r.sp - 1, r.sp, OP_LE); break;
-                default: jump = lpc_equal(r.sp - 1, r.sp); break;
+                case OP_BRANCH_NE: jump = !lpc_equal(sp - 1, sp); break;
+                case OP_BRANCH_GE: jump = !lpc_less(sp - 1, sp, OP_LT); break;
+                case OP_BRANCH_LE: jump = lpc_less_equal(sp - 1, sp, OP_LE); break;
+                default: jump = lpc_equal(sp - 1, sp); break;
                 }
                 pop_2_elems();
-                r.sp = sp;
             }
             ip += jump ? read_u16(ip) : 2;
             NEXT;
         }
         CASE(BBRANCH_LT): {
             bool jump;
-            if (r.sp[-1].type == T_NUMBER && r.sp->type == T_NUMBER) {
-                jump = r.sp[-1].u.number < r.sp->u.number;
-                set_sp(r, r.sp - 2);
+            if (sp[-1].type == T_NUMBER && sp->type == T_NUMBER) {
+                jump = sp[-1].u.number < sp->u.number;
+                sp -= 2;
             } else {
-                jump = lpc_less(r.sp - 1, r.sp, OP_LT);
+                jump = lpc_less(sp - 1, sp, OP_LT);
                 pop_2_elems();
-                r.sp = sp;
             }
             if (jump)
                 ip -= read_u16(ip);
@@ -1034,18 +946,18 @@ void eval_instruction(uint8_t* address) {
                 ip += 3;
             NEXT;
         CASE(LOR):
-            if (is_zero(r.sp)) {
-                set_sp(r, r.sp - 1);
+            if (is_zero(sp)) {
+                sp--;
                 ip += 2;
             } else {
                 ip += read_u16(ip);
             }
             NEXT;
         CASE(LAND):
-            if (is_zero(r.sp)) {
+            if (is_zero(sp)) {
                 ip += read_u16(ip);
             } else {
-                pop_top(r);
+                pop_stack();
                 ip += 2;
             }
             NEXT;
@@ -1114,43 +1026,43 @@ void eval_instruction(uint8_t* address) {
                 return;
             break;
         CASE(EQ):
-            if (both_numbers(r)) {
-                put_number_result(r, r.sp[-1].u.number == r.sp->u.number);
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number == sp->u.number);
                 NEXT;
             }
             f_eq();
             break;
         CASE(NE):
-            if (both_numbers(r)) {
-                put_number_result(r, r.sp[-1].u.number != r.sp->u.number);
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number != sp->u.number);
                 NEXT;
             }
             f_ne();
             break;
         CASE(LE):
-            if (both_numbers(r)) {
-                put_number_result(r, r.sp[-1].u.number <= r.sp->u.number);
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number <= sp->u.number);
                 NEXT;
             }
             f_le();
             break;
         CASE(LT):
-            if (both_numbers(r)) {
-                put_number_result(r, r.sp[-1].u.number < r.sp->u.number);
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number < sp->u.number);
                 NEXT;
             }
             f_lt();
             break;
         CASE(GE):
-            if (both_numbers(r)) {
-                put_number_result(r, r.sp[-1].u.number >= r.sp->u.number);
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number >= sp->u.number);
                 NEXT;
             }
             f_ge();
             break;
         CASE(GT):
-            if (both_numbers(r)) {
-                put_number_result(r, r.sp[-1].u.number > r.sp->u.number);
+            if (both_numbers()) {
+                put_number_result(sp[-1].u.number > sp->u.number);
                 NEXT;
             }
             f_gt();
@@ -1177,27 +1089,26 @@ void eval_instruction(uint8_t* address) {
             svalue* slot = fp + *ip++;
             pc = ip;
             clear_if_destructed(slot);
-            check_room(r, 1);
-            set_sp(r, r.sp + 1);
-            *r.sp = *slot;
+            check_stack_room(1);
+            *++sp = *slot;
             slot->type |= T_FREED;
             NEXT;
         }
         CASE(LOCAL):
             pc = ++ip;
-            push_variable(r, fp + ip[-1]);
+            push_variable(fp + ip[-1]);
             NEXT;
         CASE(LOCAL_LVALUE):
             pc = ++ip;
-            push_lvalue(r, fp + ip[-1]);
+            push_lvalue(fp + ip[-1]);
             NEXT;
         CASE(GLOBAL):
             pc = ++ip;
-            push_variable(r, global_slot(ip[-1]));
+            push_variable(global_slot(ip[-1]));
             NEXT;
         CASE(GLOBAL_LVALUE):
             pc = ++ip;
-            push_lvalue(r, global_slot(ip[-1]));
+            push_lvalue(global_slot(ip[-1]));
             NEXT;
         CASE(MEMBER):
             f_member(*pc++);
@@ -1208,15 +1119,15 @@ void eval_instruction(uint8_t* address) {
         CASE(INDEX):
             // Arrays by an index in range, and mappings; strings, buffers
             // and every error take the full path.
-            if (r.sp->type == T_ARRAY && r.sp[-1].type == T_NUMBER) {
-                array* a = r.sp->u.arr;
-                uint32_t pos = static_cast<uint32_t>(r.sp[-1].u.number);
+            if (sp->type == T_ARRAY && sp[-1].type == T_NUMBER) {
+                array* a = sp->u.arr;
+                uint32_t pos = static_cast<uint32_t>(sp[-1].u.number);
                 if (pos < a->size) {
-                    replace_by_element(r, &a->item[pos]);
+                    replace_by_element(&a->item[pos]);
                     NEXT;
                 }
-            } else if (r.sp->type == T_MAPPING) {
-                replace_by_element(r, find_in_mapping(r.sp->u.map, r.sp - 1));
+            } else if (sp->type == T_MAPPING) {
+                replace_by_element(find_in_mapping(sp->u.map, sp - 1));
                 NEXT;
             }
             f_index();
@@ -1294,12 +1205,12 @@ void eval_instruction(uint8_t* address) {
             f_assign();
             break;
         CASE(VOID_ADD_EQ):
-            if (r.sp->type == T_LVALUE && r.sp->u.lvalue->type == T_NUMBER && r.sp[-1].type == T_NUMBER) {
-                svalue* target = r.sp->u.lvalue;   // the common "i += n" on an int
+            if (sp->type == T_LVALUE && sp->u.lvalue->type == T_NUMBER && sp[-1].type == T_NUMBER) {
+                svalue* target = sp->u.lvalue;   // the common "i += n" on an int
                 target->u.number = static_cast<int32_t>(static_cast<uint32_t>(target->u.number) +
-                                                        static_cast<uint32_t>(r.sp[-1].u.number));
+                                                        static_cast<uint32_t>(sp[-1].u.number));
                 target->subtype = 0;
-                set_sp(r, r.sp - 2);
+                sp -= 2;
                 NEXT;
             }
             f_add_eq(true);
@@ -1310,66 +1221,65 @@ void eval_instruction(uint8_t* address) {
         CASE(VOID_ASSIGN_LOCAL): {
             svalue* slot = fp + *ip++;
             pc = ip;
-            if ((r.sp->type | slot->type) == T_NUMBER || (r.sp->type | slot->type) == T_REAL ||
-                ((r.sp->type | slot->type) == (T_NUMBER | T_REAL))) {
-                *slot = *r.sp;   // nothing to free on either side
-                set_sp(r, r.sp - 1);
+            if ((sp->type | slot->type) == T_NUMBER || (sp->type | slot->type) == T_REAL ||
+                ((sp->type | slot->type) == (T_NUMBER | T_REAL))) {
+                *slot = *sp--;   // nothing to free on either side
                 NEXT;
             }
             f_void_assign_local(slot);
             break;
         }
         CASE(ADD):
-            if (both_numbers(r)) {
-                put_number_result(r, static_cast<int32_t>(static_cast<uint32_t>(r.sp[-1].u.number) +
-                                                       static_cast<uint32_t>(r.sp->u.number)));
+            if (both_numbers()) {
+                put_number_result(static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) +
+                                                       static_cast<uint32_t>(sp->u.number)));
                 NEXT;
             }
-            if (both_reals(r)) {
-                put_real_result(r, r.sp[-1].u.real + r.sp->u.real);
+            if (both_reals()) {
+                put_real_result(sp[-1].u.real + sp->u.real);
                 NEXT;
             }
             f_add();
             break;
         CASE(SUBTRACT):
-            if (both_numbers(r)) {
-                put_number_result(r, static_cast<int32_t>(static_cast<uint32_t>(r.sp[-1].u.number) -
-                                                       static_cast<uint32_t>(r.sp->u.number)));
+            if (both_numbers()) {
+                put_number_result(static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) -
+                                                       static_cast<uint32_t>(sp->u.number)));
                 NEXT;
             }
-            if (both_reals(r)) {
-                put_real_result(r, r.sp[-1].u.real - r.sp->u.real);
+            if (both_reals()) {
+                put_real_result(sp[-1].u.real - sp->u.real);
                 NEXT;
             }
             f_subtract();
             break;
         CASE(MULTIPLY):
-            if (both_numbers(r)) {
-                put_number_result(r, static_cast<int32_t>(static_cast<uint32_t>(r.sp[-1].u.number) *
-                                                       static_cast<uint32_t>(r.sp->u.number)));
+            if (both_numbers()) {
+                put_number_result(static_cast<int32_t>(static_cast<uint32_t>(sp[-1].u.number) *
+                                                       static_cast<uint32_t>(sp->u.number)));
                 NEXT;
             }
-            if (both_reals(r)) {
-                put_real_result(r, r.sp[-1].u.real * r.sp->u.real);
+            if (both_reals()) {
+                put_real_result(sp[-1].u.real * sp->u.real);
                 NEXT;
             }
             f_multiply();
             break;
         CASE(DIVIDE):
             // Zero and -1 divisors (errors, the INT_MIN case) take the full path.
-            if (both_numbers(r) && static_cast<uint32_t>(r.sp->u.number) + 1u > 1u) {
-                put_number_result(r, r.sp[-1].u.number / r.sp->u.number);
+            if (both_numbers() && static_cast<uint32_t>(sp->u.number) + 1u > 1u) {
+                put_number_result(sp[-1].u.number / sp->u.number);
                 NEXT;
             }
-            if (both_reals(r) && r.sp->u.real != 0.0f) {
-                put_real_result(r, r.sp[-1].u.real / r.sp->u.real);
+            if (both_reals() && sp->u.real != 0.0f) {
+                put_real_result(sp[-1].u.real / sp->u.real);
                 NEXT;
             }
             f_divide();
             break;
         CASE(MOD):
-            if (both_numbers(r) && static_cast<uint32_t>(r.sp->u.number) + 1u > 1u) {
-                put_number_result(r, r.sp[-1].u.number % r.sp->u.number);
+            if (both_numbers() && static_cast<uint32_t>(sp->u.number) + 1u > 1u) {
+                put_number_result(sp[-1].u.number % sp->u.number);
                 NEXT;
             }
             f_mod();

@@ -162,27 +162,22 @@ static double decay(int d) {
     return d <= 4 ? consts[d] : std::exp(-d / 900.0);
 }
 
-void update_load_av() {
-    cmd_acc++;
-    if (current_time == last_cmd_time)
+// Adds `amount` to the count of this second; once the clock has moved on,
+// folds the counts since `last` into the decaying per-second average.
+static void update_average(double& av, int& acc, int& last, int amount) {
+    acc += amount;
+    if (current_time == last)
         return;
-    int d = current_time - last_cmd_time;
+    int d = current_time - last;
     double k = decay(d);
-    load_av = k * load_av + cmd_acc * (1 - k) / d;
-    last_cmd_time = current_time;
-    cmd_acc = 0;
+    av = k * av + acc * (1 - k) / d;
+    last = current_time;
+    acc = 0;
 }
 
-void update_compile_av(int lines) {
-    compile_acc += lines;
-    if (current_time == last_compile_time)
-        return;
-    int d = current_time - last_compile_time;
-    double k = decay(d);
-    compile_av = k * compile_av + compile_acc * (1 - k) / d;
-    last_compile_time = current_time;
-    compile_acc = 0;
-}
+void update_load_av() { update_average(load_av, cmd_acc, last_cmd_time, 1); }
+
+void update_compile_av(int lines) { update_average(compile_av, compile_acc, last_compile_time, lines); }
 
 std::string query_load_av() {
     char buf[96];

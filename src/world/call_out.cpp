@@ -230,61 +230,61 @@ void call_out(int target) {
     pop_context(&econ);
 }
 
-int remove_call_out(object* ob, const char* fun) {
-    if (!ob || !fun)
-        return -1;
-    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {
-        int cycles = 0;
-        for (call_out_entry** link = &call_list[s]; *link; link = &(*link)->next) {
-            cycles += (*link)->delta;
-            if ((*link)->ob == ob && same_name(*link, fun)) {
-                int left = seconds_left(s, cycles);
-                free_entry(unlink_entry(link));
-                return left;
-            }
-        }
-    }
-    return -1;
-}
+// Where a call_out is in its slot's list and the seconds until it runs;
+// link is null when there is none.
+struct call_out_place {
+    call_out_entry** link = nullptr;
+    int left = -1;
+};
 
-int remove_call_out_by_handle(int handle) {
-    int s = handle & (CALLOUT_CYCLE_SIZE - 1);
+// The first entry of slot s that `match` accepts.
+template <class Match>
+static call_out_place place_in_slot(int s, Match match) {
     int cycles = 0;
     for (call_out_entry** link = &call_list[s]; *link; link = &(*link)->next) {
         cycles += (*link)->delta;
-        if ((*link)->handle == handle) {
-            int left = seconds_left(s, cycles);
-            free_entry(unlink_entry(link));
-            return left;
-        }
+        if (match(*link))
+            return {link, seconds_left(s, cycles)};
     }
-    return -1;
+    return {};
 }
+
+// The first pending call of fun in ob.
+static call_out_place place_by_name(object* ob, const char* fun) {
+    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {
+        call_out_place p = place_in_slot(s, [&](call_out_entry* e) { return e->ob == ob && same_name(e, fun); });
+        if (p.link)
+            return p;
+    }
+    return {};
+}
+
+static call_out_place place_by_handle(int handle) {
+    return place_in_slot(handle & (CALLOUT_CYCLE_SIZE - 1), [&](call_out_entry* e) { return e->handle == handle; });
+}
+
+// Removes the entry found (if any); its seconds left, or -1.
+static int take_call_out(call_out_place p) {
+    if (p.link)
+        free_entry(unlink_entry(p.link));
+    return p.left;
+}
+
+int remove_call_out(object* ob, const char* fun) {
+    if (!ob || !fun)
+        return -1;
+    return take_call_out(place_by_name(ob, fun));
+}
+
+int remove_call_out_by_handle(int handle) { return take_call_out(place_by_handle(handle)); }
 
 int find_call_out(object* ob, const char* fun) {
     if (!ob || !fun)
         return -1;
-    for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {
-        int cycles = 0;
-        for (call_out_entry* e = call_list[s]; e; e = e->next) {
-            cycles += e->delta;
-            if (e->ob == ob && same_name(e, fun))
-                return seconds_left(s, cycles);
-        }
-    }
-    return -1;
+    return place_by_name(ob, fun).left;
 }
 
-int find_call_out_by_handle(int handle) {
-    int s = handle & (CALLOUT_CYCLE_SIZE - 1);
-    int cycles = 0;
-    for (call_out_entry* e = call_list[s]; e; e = e->next) {
-        cycles += e->delta;
-        if (e->handle == handle)
-            return seconds_left(s, cycles);
-    }
-    return -1;
-}
+int find_call_out_by_handle(int handle) { return place_by_handle(handle).left; }
 
 void remove_all_call_out(object* ob) {
     for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {

@@ -1,6 +1,6 @@
 // world/hooks.h - what the world calls in the connection, command and
-// socket layers (and in replace_program).  Each routine has a stand-in in
-// pending/world.cpp until its owner provides the real one.
+// socket layers (and in replace_program).  Those of features not built yet
+// have stand-ins in pending/not_built.cpp.
 #pragma once
 
 struct object;
@@ -30,5 +30,7 @@ void close_referencing_sockets(object* ob);
 // Runs pending replace_program requests; true when any are pending.
 void replace_programs();
 bool replace_programs_pending();
+// Whether ob has a replace_program() request waiting.
+bool replace_program_pending(object* ob);
 // Tries to reach the address server again.
 void reconnect_addr_server();

@@ -94,8 +94,7 @@ void dealloc_object(object* ob, const char* tag);
 void destruct_object(object* ob);
 
 // ---------------------------------------------------------------------------
-// World state the VM reads.  The world layer defines these; until it does,
-// weak placeholders stand in (pending/interp.cpp).
+// World state the VM reads; the world layer defines these.
 
 extern object* master_ob;              // the master object, or null
 extern object* simul_efun_ob;          // the simul_efun object, or null

@@ -49,7 +49,8 @@ def test_first_character_administers_and_walks():
     a.expect("you administer this world")
     a.expect("The village square")
     a.line("help")
-    a.expect("As administrator: snoop [who], shutdown.")
+    a.expect("  look               the room, its exits and who is here\r\n")
+    a.expect("As administrator:\r\n  snoop [who]        watch a player, or stop\r\n")
     a.line("east")
     a.expect("The Crooked Lantern")
     a.line("go west")
@@ -93,10 +94,16 @@ def test_two_players_talk():
     a.line("tell bob psst")
     b.expect("Alice tells you: psst")
     b.line("who")
-    b.expect("Alice (administrator)")
-    b.expect("Bob")
+    b.expect("Name" + " " * 27 + "Rank   Idle  Where\r\n" + "-" * 72 + "\r\n")
+    rows = b.expect("2 players in the world.").split("\r\n")[:-1]
+    # Columns of 30, 5 and 5 characters; idle times count up.
+    assert sorted(r[:37] for r in rows) == ["Alice" + " " * 26 + "admin ",
+                                            "Bob" + " " * 34], rows
+    assert all(re.match(r"^ *\d+s  The village square$", r[37:]) for r in rows), rows
     b.line("north")
     a.expect("Bob leaves.")
+    b.line("south")
+    a.expect("Bob arrives.")
     b.line("quit")
     b.expect("Goodbye, Bob.")
     a.line("look")
@@ -113,7 +120,7 @@ def test_lost_link_and_reconnect():
     b.close()
     a.expect("Bob has lost the link.")
     a.line("look")
-    a.expect("Bob is here, staring blankly.")
+    a.expect("  Here:  Bob (staring blankly).\r\n")
     b = Client(T)
     b.expect("known? ")
     b.line("bob")
@@ -126,6 +133,55 @@ def test_lost_link_and_reconnect():
     b.expect("Goodbye, Bob.")
     a.close()
     b.close()
+
+
+def returning(name, password):
+    """A returning character's connection, up to the password."""
+    c = Client(T)
+    c.expect("By what name do you wish to be known? ")
+    c.line(name)
+    c.expect("Password: ")
+    c.line(password)
+    return c
+
+
+def test_character_survives_quit_and_login():
+    c = login("dora", "pw5678", True)
+    c.line("title the Wanderer")
+    c.expect("You are now Dora the Wanderer.")
+    c.line("west")
+    c.expect("The foot of the tower")
+    c.line("up")
+    c.expect("  Exits: down.\r\n")
+    c.line("quit")
+    c.expect("Goodbye, Dora.")
+    assert c.closed()
+    path = os.path.join(d.lib, "data", "player_dora.o")
+    saved = open(path).read()
+    assert saved == ('#/obj/player.c\nname "dora"\nlocation "/room/tower_top"\n'
+                     'title "the Wanderer"\nlogins 1\n'), saved
+    # Back where the character left, with its title, counting the visit.
+    c = returning("dora", "pw5678")
+    c.expect("\r\nThe top of the tower\r\nWind tugs at you.  The whole village lies below.\r\n"
+             "  Exits: down.\r\n")
+    c.line("score")
+    c.expect("  Name:    Dora the Wanderer\r\n  Rank:    player\r\n  Visits:  2\r\n"
+             "  Where:   The top of the tower\r\n")
+    c.line("quit")
+    c.expect("Goodbye, Dora.")
+    assert c.closed()
+    # A damaged save file: the character starts afresh, and the next save
+    # replaces the file.
+    with open(path, "w") as f:
+        f.write('#/obj/player.c\nname "dora"\nlocation ({ "/room/garden"\nlogins 7\n')
+    c = returning("dora", "pw5678")
+    c.expect("\r\nThe village square\r\n")
+    c.line("score")
+    c.expect("  Name:    Dora\r\n  Rank:    player\r\n  Visits:  1\r\n")
+    c.line("quit")
+    c.expect("Goodbye, Dora.")
+    assert c.closed()
+    assert open(path).read() == '#/obj/player.c\nname "dora"\nlocation "/room/square"\nlogins 1\n'
 
 
 def test_termination_request_ends_the_driver():
@@ -189,7 +245,8 @@ def test_scripted_telnet_client_session():
 
 try:
     run([test_first_character_administers_and_walks, test_password_is_hashed_and_checked,
-         test_two_players_talk, test_lost_link_and_reconnect, test_termination_request_ends_the_driver,
+         test_two_players_talk, test_lost_link_and_reconnect, test_character_survives_quit_and_login,
+         test_termination_request_ends_the_driver,
          test_scripted_telnet_client_session], d)
 finally:
     d.stop()

@@ -122,6 +122,16 @@ TEST_F(LexTest, LexLongNamesAndLines) {
     EXPECT_NE(r.errors.find("Line too long."), std::string::npos);
 }
 
+// A number text past the longest kept length, then a second ".": the
+// text is reported, never read or written past its buffer.
+TEST_F(LexTest, LexLongNumberWithTwoDots) {
+    for (const char* tail : {"..\ny", ".5.\ny"}) {
+        lex_result r = lex("x 1" + std::string(1100, '0') + tail);
+        EXPECT_EQ(r.tokens, "id:x");
+        EXPECT_NE(r.errors.find("line 1: Line too long before "), std::string::npos) << r.errors;
+    }
+}
+
 TEST_F(LexTest, LexHighBytesAndEndMarker) {
     // Bytes from 0x80 are no letters; 0xFF ends the source.
     lex_result r = lex("a\x80\xe9 b \xff c");

@@ -10,7 +10,6 @@
 #include "driver/fatal.h"
 #include "driver/rc.h"
 #include "driver/signals.h"
-#include "pending/driver.h"
 #include "vm/interpret.h"
 #include "world/object.h"
 

@@ -7,13 +7,13 @@
 
 #include "compiler/program.h"
 #include "driver/reclaim.h"
-#include "pending/driver.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
 #include "values/svalue.h"
 #include "vm/function.h"
 #include "world/object.h"
+#include "world/simulate.h"
 
 namespace {
 
