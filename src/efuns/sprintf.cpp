@@ -26,7 +26,7 @@
 
 namespace {
 
-// Conversion (low four bits) and modifiers of one specification.
+// Conversion (low four bits) and modifiers of one % directive.
 constexpr int CONV_MASK    = 0xf;
 constexpr int CONV_INVALID = 1;
 constexpr int CONV_O       = 3;
@@ -398,7 +398,7 @@ void flush_layout(sprintf_state_t* st, bool newline_byte) {
 }
 
 // ---------------------------------------------------------------------------
-// One specification.
+// One % directive.
 
 struct spec_t {
     int fs;
@@ -409,7 +409,7 @@ struct spec_t {
 };
 
 // Converts one value.  `more`: array mode has further elements; `next`:
-// the format after the specification.
+// the format after the directive.
 void convert(sprintf_state_t* st, const svalue* v, const spec_t& sp_, bool more, const char* next) {
     int conv = sp_.flags & CONV_MASK;
     bool ends_line = *next == '\n' || *next == 0;
@@ -502,7 +502,7 @@ void convert(sprintf_state_t* st, const svalue* v, const spec_t& sp_, bool more,
     add_justified(st, buf, n, sp_.fs, sp_.flags, sp_.pad, sp_.padlen, !ends_line || more);
 }
 
-// Parses the specification after a '%' and converts its value(s).
+// Parses the directive after a '%' and converts its value(s).
 // Returns the format position after it.
 const char* do_spec(sprintf_state_t* st, const char* f, int num_arg, const svalue* argv) {
     if (++st->cur_arg >= num_arg) sprintf_error(ERR_TO_FEW_ARGS);
