@@ -127,6 +127,7 @@ protected:
         static char file_name[512];
         std::snprintf(file_name, sizeof file_name, "%s", name);
         current_file = file_name;
+        current_file_id = 0;   // the main file, as a compilation would set it
         num_parse_error = 0;
         lex_result r;
         testing::internal::CaptureStderr();
