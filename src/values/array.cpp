@@ -104,30 +104,29 @@ void dealloc_array(array* a) {
     dealloc_empty_array(a);
 }
 
-void free_array(array* a) {
+// Drops one reference; true when it was the last one and the caller must
+// release the block.  the_null_array is never released.
+static inline bool drop_array_ref(array* a) {
     if (a->ref > 1) {
         --a->ref;
-        return;
+        return false;
     }
     if (a == &the_null_array) {
         if (a->ref)
             --a->ref;
-        return;
+        return false;
     }
-    dealloc_array(a);
+    return true;
+}
+
+void free_array(array* a) {
+    if (drop_array_ref(a))
+        dealloc_array(a);
 }
 
 void free_empty_array(array* a) {
-    if (a->ref > 1) {
-        --a->ref;
-        return;
-    }
-    if (a == &the_null_array) {
-        if (a->ref)
-            --a->ref;
-        return;
-    }
-    dealloc_empty_array(a);
+    if (drop_array_ref(a))
+        dealloc_empty_array(a);
 }
 
 array* resize_array(array* a, int n) {
