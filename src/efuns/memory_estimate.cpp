@@ -43,6 +43,15 @@ int64_t function_kind_bytes(const funp* f) {
     }
 }
 
+// Sums saturate: a value that holds one block along very many paths (a
+// self-containing array, say) would otherwise pass any integer's range.
+constexpr int64_t ESTIMATE_CAP = int64_t(1) << 50;
+
+int64_t sat_add(int64_t a, int64_t b) {
+    int64_t s = a + b;   // both at most ESTIMATE_CAP: no overflow
+    return s > ESTIMATE_CAP ? ESTIMATE_CAP : s;
+}
+
 bool is_container(const svalue* v) {
     return (v->type & (T_ARRAY | T_MAPPING | T_CLASS | T_FUNCTION)) != 0;
 }
@@ -61,7 +70,7 @@ int64_t container_size(const svalue* v, int depth, estimate_memo* memo) {
         int count = v->type == T_ARRAY ? v->u.arr->size : v->u.cls->size;
         n = 4;
         for (int i = 0; i < count; i++)
-            n += 8 + size_at(&items[i], depth + 1, memo);
+            n = sat_add(n, 8 + size_at(&items[i], depth + 1, memo));
         break;
     }
     case T_MAPPING: {
@@ -69,7 +78,8 @@ int64_t container_size(const svalue* v, int depth, estimate_memo* memo) {
         n = 16;
         for (unsigned b = 0; b <= m->mask; b++)
             for (const mapping_node* node = m->table[b]; node; node = node->next)
-                n += 20 + size_at(&node->key, depth + 1, memo) + size_at(&node->value, depth + 1, memo);
+                n = sat_add(n, sat_add(20 + size_at(&node->key, depth + 1, memo),
+                                       size_at(&node->value, depth + 1, memo)));
         break;
     }
     default: {   // function
@@ -77,7 +87,7 @@ int64_t container_size(const svalue* v, int depth, estimate_memo* memo) {
         n = 12 + function_kind_bytes(f);
         if (f->args) {
             svalue args = {T_ARRAY, 0, {.arr = f->args}};
-            n += size_at(&args, depth + 1, memo);
+            n = sat_add(n, size_at(&args, depth + 1, memo));
         }
         break;
     }
@@ -126,7 +136,7 @@ int64_t container_block(const svalue* v, int depth, estimate_memo* memo) {
         int count = v->type == T_ARRAY ? v->u.arr->size : v->u.cls->size;
         n = 4;
         for (int i = 0; i < count; i++)
-            n += share_at(&items[i], depth + 1, memo);
+            n = sat_add(n, share_at(&items[i], depth + 1, memo));
         return per_holder(n, v->type == T_ARRAY ? v->u.arr->ref : v->u.cls->ref);
     }
     case T_MAPPING: {
@@ -134,14 +144,15 @@ int64_t container_block(const svalue* v, int depth, estimate_memo* memo) {
         n = 16;
         for (unsigned b = 0; b <= m->mask; b++)
             for (const mapping_node* node = m->table[b]; node; node = node->next)
-                n += 4 + share_at(&node->key, depth + 1, memo) + share_at(&node->value, depth + 1, memo);
+                n = sat_add(n, sat_add(4 + share_at(&node->key, depth + 1, memo),
+                                       share_at(&node->value, depth + 1, memo)));
         return per_holder(n, m->ref);
     }
     default: {   // function
         const funp* f = v->u.fp;
         if (f->args) {
             svalue args = {T_ARRAY, 0, {.arr = f->args}};
-            n = 4 + share_at(&args, depth + 1, memo);
+            n = sat_add(4, share_at(&args, depth + 1, memo));
         } else {
             n = 12;
         }
@@ -191,7 +202,7 @@ int64_t data_size(const object* ob) {
     int64_t total = 0;
     estimate_memo memo;
     for (unsigned i = 0; i < ob->prog->num_vars_total; i++)
-        total += 8 + size_at(&ob->variables[i], 0, &memo);
+        total = sat_add(total, 8 + size_at(&ob->variables[i], 0, &memo));
     return total;
 }
 
