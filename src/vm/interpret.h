@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstdint>
 
-#include "driver/limits.h"   // max_cost, the configured maximum evaluation cost
+#include "base/limits.h"   // max_cost, the configured maximum evaluation cost
 #include "vm/frame.h"
 
 struct svalue;

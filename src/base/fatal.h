@@ -1,0 +1,16 @@
+// base/fatal.h - the end of the process on a condition the driver
+// cannot survive, and the operator's log it reports to.
+#pragma once
+
+#include "base/debug_log.h"
+
+// 0 normal, 1 while fatal() reports, 2 while the master's crash apply
+// runs; it only grows.
+extern int in_fatal;
+
+// Reports the message (at most 2048 characters) with the compilation and
+// object in progress and a trace, calls the master's crash apply (errors
+// inside it are ignored) and aborts.  A second fatal error while the first
+// one reports goes straight to the crash apply with its own message; one
+// inside the crash apply aborts at once.
+[[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
