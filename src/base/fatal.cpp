@@ -10,17 +10,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "compiler/compile_glue.h"
-#include "compiler/lex.h"
-#include "net/comm.h"
 #include "os/signals.h"
-#include "values/stack.h"
-#include "vm/error.h"
-#include "vm/interpret.h"
-#include "world/master.h"
-#include "values/object.h"
 
 int in_fatal = 0;
+fatal_hook_table fatal_hooks = {};
 
 static char fatal_message[2049];
 
@@ -30,28 +23,8 @@ static void format_fatal_message(const char* fmt, va_list ap) {
 
 static void report_fatal_error() {
     debug_message("******** FATAL ERROR: %s\nKestrin driver attempting to exit gracefully.\n", fatal_message);
-    if (current_file)
-        debug_message("(occured during compilation of %s at line %d)\n", current_file, current_line);
-    if (current_object)
-        debug_message("(current object was /%s)\n", current_object->name ? current_object->name : "");
-    dump_trace(1);
-}
-
-// The master's crash apply with the message, the command giver and the
-// current object; an error inside it is caught and ignored.
-static void call_master_crash() {
-    if (!master_ob)
-        return;
-    copy_and_push_string(fatal_message);
-    if (command_giver)
-        push_object(command_giver);
-    else
-        push_number(0);
-    if (current_object)
-        push_object(current_object);
-    else
-        push_number(0);
-    safe_apply_master_ob(APPLY_CRASH, 3);
+    if (fatal_hooks.report_context)
+        fatal_hooks.report_context();
 }
 
 void fatal(const char* fmt, ...) {
@@ -73,10 +46,12 @@ void fatal(const char* fmt, ...) {
     }
     va_end(ap);
     in_fatal = 2;
-    call_master_crash();
+    if (fatal_hooks.call_crash)
+        fatal_hooks.call_crash(fatal_message);
     // What crash() told the users is sent before the process ends; a fault
     // while sending finds in_fatal at 2 and aborts at once.
-    flush_all_user_output();
+    if (fatal_hooks.flush_output)
+        fatal_hooks.flush_output();
     debug_message("crash() in master called successfully.  Aborting.\n");
     abort_process();
 }

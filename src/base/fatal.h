@@ -14,3 +14,18 @@ extern int in_fatal;
 // one reports goes straight to the crash apply with its own message; one
 // inside the crash apply aborts at once.
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// What fatal reports and runs from the floors above this one.  The floor
+// that owns each entry fills it in before the driver starts
+// (driver/links.cpp); an empty entry is passed over.
+struct fatal_hook_table {
+    // Writes where the driver was: the compilation and the object in
+    // progress, and a trace.
+    void (*report_context)();
+    // Runs the master's crash apply with the message; errors inside it are
+    // ignored.
+    void (*call_crash)(const char* message);
+    // Sends what the users' output rings still hold.
+    void (*flush_output)();
+};
+extern fatal_hook_table fatal_hooks;

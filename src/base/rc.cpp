@@ -19,7 +19,6 @@
 #include "base/limits.h"
 #include "base/xalloc.h"
 #include "os/dir.h"
-#include "values/svalue.h"
 
 char* config_str[NUM_CONFIG_STRS];
 int config_int[NUM_CONFIG_INTS];
@@ -358,20 +357,4 @@ void set_defaults(const char* filename) {
     scan_all_keys();
     config_text = nullptr;
     fclose(f);
-}
-
-int get_config_item(svalue* res, const svalue* index) {
-    int i = index->u.number;
-    if (i < 0 || i >= int(NUM_CONFIG_STRS) + int(NUM_CONFIG_INTS))
-        return 0;
-    if (i < NUM_CONFIG_STRS) {
-        res->type = T_STRING;
-        res->subtype = STRING_CONSTANT;
-        res->u.string = config_str[i];
-    } else {
-        res->type = T_NUMBER;
-        res->subtype = 0;
-        res->u.number = config_int[i - NUM_CONFIG_STRS];
-    }
-    return 1;
 }

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-struct svalue;
-
 // Slots of config_str; each holds a malloced string that is never freed
 // (the empty string when an optional key is missing).
 enum config_str_slot {
@@ -109,7 +107,3 @@ void set_defaults(const char* filename);
 // set_defaults() is reading.
 int scan_config_line(const char* pattern, void* dest, int need);
 
-// The body of the efun get_config: index 0 to 14 gives that string slot as
-// a constant string (not to be freed), 15 to 38 the number slot index-15.
-// Returns 1 with *res filled, or 0 for any other index.
-int get_config_item(svalue* res, const svalue* index);

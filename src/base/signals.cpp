@@ -2,10 +2,10 @@
 #include "base/signals.h"
 
 #include "base/fatal.h"
-#include "vm/interpret.h"
 #include "os/signals.h"
 
 volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t outoftime = 0;
 
 static void on_termination_request(int sig) {
     pending_signal = sig;

@@ -14,6 +14,11 @@
 // The termination signal waiting for a safe point, or 0.
 extern volatile std::sig_atomic_t pending_signal;
 
+// Set when the running evaluation must stop at its next instruction: its
+// budget is spent, or a signal is waiting.  The interpreter (vm/) reads it,
+// the handlers here and the evaluation budget set it.
+extern volatile std::sig_atomic_t outoftime;
+
 // Installs the handlers of the termination, interrupt, abort, segmentation
 // fault, illegal instruction and floating-point signals.
 void install_signal_handlers();

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "base/fatal.h"
-#include "driver/shutdown.h"
 
 int reserved_size = 0;
 void* reserved_area = nullptr;
 int going_to_exit = 0;
+int slow_shut_down_to_do = 0;
 
 void allocate_reserve() {
     if (reserved_size > 0)

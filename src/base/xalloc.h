@@ -10,6 +10,9 @@
 extern int reserved_size;       // "reserved size": bytes held back
 extern void* reserved_area;     // the reserve, null once released
 extern int going_to_exit;       // memory is gone for good: allocations exit(3)
+// Minutes of the slow shutdown the backend is to start (the master's
+// slow_shutdown), 0 for none.  Set when the reserve is released.
+extern int slow_shut_down_to_do;
 
 // Returns a block of at least size bytes (release it with free).  Never
 // returns null: frees the reserve when the allocator fails, and goes to

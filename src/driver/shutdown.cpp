@@ -13,7 +13,6 @@
 #include "values/object.h"
 #include "world/simulate.h"
 
-int slow_shut_down_to_do = 0;
 int Tarvo_is_being_shut_down = 0;
 
 void startshutdownTarvo() {

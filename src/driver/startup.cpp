@@ -21,6 +21,7 @@
 #include "base/debug_log.h"
 #include "base/limits.h"
 #include "base/rc.h"
+#include "driver/links.h"
 #include "driver/shutdown.h"
 #include "base/signals.h"
 #include "base/version.h"
@@ -205,6 +206,7 @@ static void set_default_fail_message() {
 }
 
 int driver_main(int argc, char** argv) {
+    install_floor_links();
     boot_time = get_current_time();
     seed_random_generator();
     current_time = get_current_time();

@@ -42,7 +42,6 @@ int caller_type = 0;
 int num_varargs = 0;
 int st_num_arg = 0;
 
-volatile std::sig_atomic_t outoftime = 0;
 uint64_t instructions_executed = 0;
 
 // Instructions left in the budget; the loop counts it down.

@@ -6,6 +6,7 @@
 
 #include "config_fixture.h"
 #include "base/rc.h"
+#include "values/config_item.h"
 #include "values/svalue.h"
 
 TEST_F(DriverConfigTest, ReadsEveryRequiredKeyAndSetsFixedSlots) {
