@@ -1,14 +1,14 @@
 // efuns/call_stack.cpp - the efuns over the running evaluation: the frames
 // of the control stack, the chain of previous objects, the origin of the
 // call, the evaluation budget and errors raised by LPC code.
-#include "compiler/program.h"
-#include "driver/limits.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "base/limits.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 // The frames in use, the top one last.
 static inline int frames_in_use() { return static_cast<int>(csp - control_stack_empty); }

@@ -10,13 +10,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "compiler/program.h"
-#include "driver/rc.h"
-#include "driver/xalloc.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "base/rc.h"
+#include "values/config_item.h"
+#include "base/xalloc.h"
+#include "vm/efun_table.h"
 #include "efuns/memory_estimate.h"
-#include "efuns/outbuf.h"
-#include "efuns/svalue_to_string.h"
+#include "values/outbuf.h"
+#include "values/svalue_to_string.h"
 #include "net/add_action.h"
 #include "net/comm.h"
 #include "values/stack.h"
@@ -25,7 +26,7 @@
 #include "world/call_out.h"
 #include "world/heart_beat.h"
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/otable.h"
 #include "world/simulate.h"
 

@@ -6,7 +6,7 @@
 // floating-point rules.
 #include <cmath>
 
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/error.h"
 

@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "compiler/program.h"
+#include "values/program.h"
 #include "values/array.h"
 #include "values/buffer.h"
 #include "values/class.h"
@@ -12,7 +12,7 @@
 #include "values/stralloc.h"
 #include "values/svalue.h"
 #include "vm/function.h"
-#include "world/object.h"
+#include "values/object.h"
 
 namespace {
 

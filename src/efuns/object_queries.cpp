@@ -5,14 +5,14 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/simulate.h"
 
 // ---------------------------------------------------------------------------

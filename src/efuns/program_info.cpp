@@ -5,14 +5,14 @@
 #include <string>
 
 #include "compiler/compiler.h"
-#include "compiler/program.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/save_object.h"
 #include "world/simulate.h"
 

@@ -2,12 +2,12 @@
 // to be exchanged for an inherited one and report the last exchange.
 #include <string>
 
-#include "compiler/program.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/replace_program.h"
 
 // The program searched is the current object's own: the request may come

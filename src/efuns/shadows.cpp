@@ -1,11 +1,11 @@
 // efuns/shadows.cpp - the efuns that put an object in front of another
 // (shadow), take it out again and ask about the chain.
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/shadow.h"
 
 // Replaces the n arguments by the object, or 0 when it is missing or gone.

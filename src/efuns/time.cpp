@@ -10,13 +10,13 @@
 #include <string>
 
 #include "driver/startup.h"
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 #include "os/clock.h"
 #include "values/array.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 // A zone setting is the text "TZ=<name>" in an 80-byte buffer: a name of
 // more than 76 characters does not fit and is refused.

@@ -2,11 +2,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/function.h"
-#include "world/object.h"
+#include "values/object.h"
 
 constexpr int MAX_COPY_DEPTH = 25;
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "compiler/program.h"
+#include "values/program.h"
 #include "values/stralloc.h"
 #include "values/svalue.h"
 #include "world/hooks.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/shadow.h"
 
 namespace {

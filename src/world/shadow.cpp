@@ -1,7 +1,7 @@
 // world/shadow.cpp - putting shadows into chains and taking them out.
 #include "world/shadow.h"
 
-#include "world/object.h"
+#include "values/object.h"
 
 object* outermost_shadow(object* ob) {
     while (ob->shadowed_by)
