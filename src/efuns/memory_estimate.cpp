@@ -52,6 +52,16 @@ int64_t sat_add(int64_t a, int64_t b) {
     return s > ESTIMATE_CAP ? ESTIMATE_CAP : s;
 }
 
+// The elements of an array or class value.
+int elements_of(const svalue* v, const svalue** items) {
+    if (v->type == T_ARRAY) {
+        *items = v->u.arr->item;
+        return v->u.arr->size;
+    }
+    *items = v->u.cls->item;
+    return v->u.cls->size;
+}
+
 bool is_container(const svalue* v) {
     return (v->type & (T_ARRAY | T_MAPPING | T_CLASS | T_FUNCTION)) != 0;
 }
@@ -66,8 +76,8 @@ int64_t container_size(const svalue* v, int depth, estimate_memo* memo) {
     switch (v->type) {
     case T_ARRAY:
     case T_CLASS: {
-        const svalue* items = v->type == T_ARRAY ? v->u.arr->item : v->u.cls->item;
-        int count = v->type == T_ARRAY ? v->u.arr->size : v->u.cls->size;
+        const svalue* items;
+        int count = elements_of(v, &items);
         n = 4;
         for (int i = 0; i < count; i++)
             n = sat_add(n, 8 + size_at(&items[i], depth + 1, memo));
@@ -132,8 +142,8 @@ int64_t container_block(const svalue* v, int depth, estimate_memo* memo) {
     switch (v->type) {
     case T_ARRAY:
     case T_CLASS: {
-        const svalue* items = v->type == T_ARRAY ? v->u.arr->item : v->u.cls->item;
-        int count = v->type == T_ARRAY ? v->u.arr->size : v->u.cls->size;
+        const svalue* items;
+        int count = elements_of(v, &items);
         n = 4;
         for (int i = 0; i < count; i++)
             n = sat_add(n, share_at(&items[i], depth + 1, memo));

@@ -9,16 +9,14 @@
 #include "world/shadow.h"
 
 // Replaces the n arguments by the object, or 0 when it is missing or gone.
+// A live object is held by the object table, so dropping the arguments
+// cannot free it.
 static void return_object(object* ob, int n) {
-    if (object_is_gone(ob)) {
-        pop_n_elems(n);
-        push_number(0);
-        return;
-    }
-    add_ref(ob, "shadow result");   // hold it while the arguments go
     pop_n_elems(n);
-    push_object(ob);
-    free_object(ob, "shadow result");
+    if (object_is_gone(ob))
+        push_number(0);
+    else
+        push_object(ob);
 }
 
 void f_shadow() {
