@@ -190,7 +190,10 @@ void f_function_profile() {
         a->item[i].subtype = 0;
         a->item[i].u.map = m;
         add_mapping_pair(m, "calls", static_cast<int32_t>(fe->calls));
-        add_mapping_pair(m, "self", static_cast<int32_t>(fe->total_time - fe->children_time));
+        // the coarse profiling clock can credit callees with a tick more
+        // than the caller measured: self time never goes below 0
+        uint32_t self = fe->total_time > fe->children_time ? fe->total_time - fe->children_time : 0;
+        add_mapping_pair(m, "self", static_cast<int32_t>(self));
         add_mapping_pair(m, "children", static_cast<int32_t>(fe->children_time));
         add_mapping_shared_string(m, "name", fe->name);
     }
