@@ -113,3 +113,36 @@ mixed test_memory_summary() {
     CHECK_EQ(s["object_info/values.c"]["keyed"] >= 8, 1);
     return 1;
 }
+
+// memory_info less the program and the record: the size estimate of the
+// object's variables.
+int data_size_of(object ob) {
+    int total;
+    sscanf(debug_info(1, ob), "%*stotal size %d\n", total);
+    return memory_info(ob) - total - 96;
+}
+
+mixed test_size_estimate_figures() {
+    object l = clone_object("/object_info/lib/listener");
+    mixed *deep = ({ });
+    int i;
+    // a clone shares its program: its variables and the record only;
+    // three variables holding numbers
+    CHECK_EQ(memory_info(l), 3 * 8 + 96);
+    event(l, "ping", "abc");
+    // args = ({ this_object(), "abc" }): 4 + (8 + 0) + (8 + 4)
+    CHECK_EQ(memory_info(l), 3 * 8 + 24 + 96);
+    held = 0;
+    keyed = ([ "ab": 1 ]);
+    // 16 + 20 + 3 + 0
+    CHECK_EQ(data_size_of(this_object()), 2 * 8 + 39);
+    keyed = 0;
+    // 150 nested arrays: the 101st and deeper count 0, each level above
+    // it 4 + 8
+    for (i = 0; i < 150; i++)
+        deep = ({ deep });
+    held = deep;
+    CHECK_EQ(data_size_of(this_object()), 2 * 8 + 100 * 12);
+    held = 0;
+    return 1;
+}
