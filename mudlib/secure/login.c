@@ -7,8 +7,9 @@
 // name, and then the player is asked for that character's password.  A
 // wrong password costs a wait that grows with each one; lines typed during
 // the wait are not tried.  /secure/login_guard refuses a name or an
-// address after too many wrong passwords.  The steps are static: only the
-// driver reaches them, through input_to and call_out.
+// address after too many wrong passwords.  Only the driver's logon()
+// starts a login, and the steps are static: nothing but input_to and
+// call_out reaches them.
 
 inherit "/secure/password";
 #include <accounts.h>
@@ -65,7 +66,11 @@ static int not_refused() {
     return 0;
 }
 
+// The driver calls it for the new connection; a call from anywhere else
+// (the login would take over that caller's input) does nothing.
 void logon() {
+    if (this_player() != this_object() || !interactive(this_object()))
+        return;
     write("\nWelcome to the Kestrin default world.\n\n");
     if (!accounts_open() || !not_refused())
         return;

@@ -365,6 +365,8 @@ void init() {
     err = catch (login = clone_object("/secure/login"));
     report(me, "login clone", login ? "made" : "refused");
     catch ("/secure/accounts"->create_account("eve", "x"));
+    // A login that is not its own connection's would take this one's input.
+    catch ("/secure/login"->logon());
     if (fake->query_admin())
         exec(fake, me);
 }
