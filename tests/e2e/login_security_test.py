@@ -280,12 +280,12 @@ def test_guessing_one_name():
         b.line("guess2")
         for c in (a, b):
             c.expect("Wrong password.  You may try again in 1 second.\r\n", SHORT)
-        a.line("bob-pw")   # before the prompt: not tried
-        a.expect("Too soon: wait for the password prompt.\r\n", SHORT)
         for c in (a, b):
             c.expect("Password: ")
             c.line("guess3")
             c.expect("Wrong password.  You may try again in 2 seconds.\r\n", SHORT)
+        a.line("bob-pw")   # before the prompt: not tried
+        a.expect("Too soon: wait for the password prompt.\r\n", SHORT)
         for c in (a, b):
             c.expect("Password: ")
         a.line("guess4")
@@ -322,7 +322,7 @@ def test_guessing_from_one_address():
             for c in conns:
                 got = c.expect(".\r\n", SHORT)
                 answers.append(got.strip())
-                if round < 2 and got.startswith("\r\nWrong password.  You may"):
+                if round < 2 and "Wrong password.  You may try again" in got:
                     c.expect("Password: ")
         wrong = [a for a in answers if a.startswith("Wrong password.")]
         refused = [a for a in answers
