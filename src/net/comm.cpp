@@ -651,6 +651,12 @@ void process_network(int timeout_ms) {
 bool clean_buf(interactive* ip) {
     while (ip->input_start < ip->input_end && ip->input_buf[ip->input_start] == '\0')
         ip->input_start++;
+    if ((ip->conn_flags & CF_AFTER_CR) && ip->input_start < ip->input_end) {
+        // CR and LF of one line end came in separate reads.
+        ip->conn_flags &= ~CF_AFTER_CR;
+        if (ip->input_buf[ip->input_start] == '\n')
+            ip->input_start++;
+    }
     if (ip->conn_flags & CF_DISCARD_LINE) {
         while (ip->input_start < ip->input_end) {
             char c = ip->input_buf[ip->input_start++];
