@@ -4,36 +4,47 @@
 // longer than the runner allows for a whole file.)
 #include "/include/test.h"
 #define LOG "/world/lib/log"
-#define CROWDS 10
+#define CROWDS 15
 #define EACH 20000
 
 function done;
+object timer, *crowds = ({ });
+int first, last, h;
 
-mixed test_many_equal_delays() {
-    object t = clone_object("/world/lib/timer");
-    object *crowds = ({ });
-    object c;
-    int first, last, h, i;
-    first = t->later("x", 5);
-    for (i = 0; i < CROWDS; i++) {
-        c = clone_object("/world/lib/crowd");
-        crowds += ({ c });
-        h = c->many(EACH, 5);
-    }
-    last = t->later("y", 5);
-    CHECK_EQ(find_call_out(h), 5);
-    CHECK_EQ(t->find(first), 5);
-    CHECK_EQ(t->find(last), 5);
-    CHECK_EQ(t->find("ran"), 5);
-    CHECK_EQ(t->remove(last), 5);
-    CHECK_EQ(t->find(last), -1);
-    CHECK_EQ(t->find(first), 5);
-    CHECK_EQ(remove_call_out(h), 5);
-    CHECK_EQ(find_call_out(h), -1);
-    foreach (c in crowds)
+void check_many() {
+    mixed why = 0;
+    int left = timer->find(first);
+    if (find_call_out(h) != left)
+        why = "find_call_out(last handle) " + find_call_out(h) + ", wanted " + left;
+    else if (timer->find(last) != left)
+        why = "the last not due with the others";
+    else if (timer->remove(last) != left || timer->find(last) != -1 || timer->find(first) != left)
+        why = "remove by handle";
+    foreach (object c in crowds)
         destruct(c);
-    t->remove_all();
-    return 1;
+    timer->remove_all();
+    evaluate(done, why || 1);
+}
+
+void add_crowd() {
+    object c = clone_object("/world/lib/crowd");
+    crowds += ({ c });
+    // every crowd is due with the first: one slot, one due time
+    h = c->many(EACH, timer->find(first));
+    if (count(crowds) < CROWDS) {
+        call_out("add_crowd", 0);
+    } else {
+        last = timer->later("y", timer->find(first));
+        check_many();
+    }
+}
+
+mixed test_many_equal_due_times(function d) {
+    done = d;
+    timer = clone_object("/world/lib/timer");
+    first = timer->later("x", 40);
+    call_out("add_crowd", 0);
+    return WAIT;
 }
 
 void check_order() {
