@@ -323,6 +323,8 @@ static void scan_all_keys() {
     scan_config_line("reserved size : %d\n", &config_int[CFG_RESERVED_SIZE], 0);
     scan_config_line("hash table size : %d\n", &config_int[CFG_HASH_TABLE_SIZE], 1);
     scan_config_line("object table size : %d\n", &config_int[CFG_OBJECT_TABLE_SIZE], 1);
+    if (!scan_config_line("maximum logins per address : %d\n", &config_int[CFG_MAX_LOGINS_PER_ADDRESS], 0))
+        config_int[CFG_MAX_LOGINS_PER_ADDRESS] = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 
     scan_external_ports(have_port_number);
 

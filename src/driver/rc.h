@@ -58,6 +58,7 @@ enum config_int_slot {
     CFG_LIVING_HASH_SIZE,       // fixed 256
     CFG_FD6_PORT,               // "fd6 port"
     CFG_FD6_KIND,               // "fd6 kind" as a PORT_ kind
+    CFG_MAX_LOGINS_PER_ADDRESS, // "maximum logins per address" (optional; 0: no limit)
     NUM_CONFIG_INTS
 };
 
@@ -69,6 +70,10 @@ constexpr int PORT_ASCII = 3;
 constexpr int PORT_MUD = 4;
 
 constexpr int NUM_EXTERNAL_PORTS = 5;
+
+// Connections from one address that may be at the login at once when the
+// configuration does not say.
+constexpr int DEFAULT_MAX_LOGINS_PER_ADDRESS = 20;
 
 // One external port slot: seven 32-bit fields.  port 0 means the slot is
 // unused; fd is -1 until the port is opened.  The four counters belong to
