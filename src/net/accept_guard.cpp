@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "driver/debug_log.h"
-#include "driver/rc.h"
+#include "base/debug_log.h"
+#include "base/rc.h"
 #include "net/comm.h"
-#include "world/object.h"
+#include "values/object.h"
 
 namespace {
 
