@@ -56,7 +56,6 @@ enum config_int_slot {
     CFG_LIVING_HASH_SIZE,       // fixed 256
     CFG_FD6_PORT,               // "fd6 port"
     CFG_FD6_KIND,               // "fd6 kind" as a PORT_ kind
-    CFG_MAX_LOGINS_PER_ADDRESS, // "maximum logins per address" (optional; 0: no limit)
     NUM_CONFIG_INTS
 };
 
@@ -69,9 +68,12 @@ constexpr int PORT_MUD = 4;
 
 constexpr int NUM_EXTERNAL_PORTS = 5;
 
-// Connections from one address that may be at the login at once when the
-// configuration does not say.
+// "maximum logins per address": connections from one address that may be
+// at the login at once (optional, DEFAULT_MAX_LOGINS_PER_ADDRESS when
+// missing; 0 or less: no limit).  Kept apart from config_int, whose slots
+// get_config() numbers.
 constexpr int DEFAULT_MAX_LOGINS_PER_ADDRESS = 20;
+extern int max_logins_per_address;
 
 // One external port slot: seven 32-bit fields.  port 0 means the slot is
 // unused; fd is -1 until the port is opened.  The four counters belong to

@@ -77,7 +77,7 @@ void note_accept_failure(int err) {
 }
 
 bool too_many_logins_from(const sockaddr_in& addr) {
-    int limit = config_int[CFG_MAX_LOGINS_PER_ADDRESS];
+    int limit = max_logins_per_address;
     if (limit <= 0)
         return false;
     int n = 0;
@@ -97,5 +97,5 @@ void refuse_surplus_login(int fd, const sockaddr_in& addr) {
     if (refused_logins.due())
         debug_message("Refused a connection from %s: %d of its connections are at the login "
                       "(%ld refused since the last report).\n",
-                      inet_ntoa(addr.sin_addr), config_int[CFG_MAX_LOGINS_PER_ADDRESS], refused_logins.take());
+                      inet_ntoa(addr.sin_addr), max_logins_per_address, refused_logins.take());
 }
