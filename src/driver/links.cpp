@@ -9,9 +9,11 @@
 #include "driver/links.h"
 
 #include "net/links.h"
+#include "vm/links.h"
 #include "world/links.h"
 
 void install_floor_links() {
+    install_vm_links();
     install_world_links();
     install_net_links();
 }

@@ -13,9 +13,10 @@
 #include "base/limits.h"
 #include "base/xalloc.h"
 #include "values/array.h"
-#include "values/external_records.h"
+#include "values/funp.h"
+#include "values/object.h"
 #include "values/stralloc.h"
-#include "vm/error.h"
+#include "base/error.h"
 
 mapping_node_block* mapping_node_blocks = nullptr;
 mapping_node* free_nodes = nullptr;

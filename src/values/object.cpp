@@ -12,7 +12,7 @@
 #include "values/program.h"
 #include "base/fatal.h"
 #include "values/stralloc.h"
-#include "vm/error.h"
+#include "base/error.h"
 
 long tot_alloc_object = 0;
 long tot_alloc_object_size = 0;

@@ -3,9 +3,14 @@
 #include "world/links.h"
 
 #include "base/fatal.h"
+#include "values/svalue_to_string.h"
 #include "world/fatal_report.h"
+#include "world/master.h"
+#include "world/simul_efun.h"
 
 void install_world_links() {
     fatal_hooks.report_context = report_fatal_context;
     fatal_hooks.call_crash = call_master_crash;
+    value_printer_hooks.master_object_name = master_object_name;
+    value_printer_hooks.simul_efun_name = simul_efun_name;
 }

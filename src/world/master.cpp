@@ -208,3 +208,10 @@ void smart_log(const char* file, int line, const char* msg, int warning) {
     }
     debug_message("%s", text.c_str());
 }
+
+const svalue* master_object_name(const object* ob) {
+    if (!master_ob)
+        return nullptr;
+    push_object(const_cast<object*>(ob));
+    return safe_apply_master_ob(APPLY_OBJECT_NAME, 1);
+}
