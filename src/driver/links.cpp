@@ -8,14 +8,23 @@
 // connections.
 #include "driver/links.h"
 
+#include "efuns/not_built.h"
+#include "net/editor_hooks.h"
 #include "net/links.h"
 #include "vm/links.h"
 #include "world/links.h"
+#include "world/net_hooks.h"
 
 void install_floor_links() {
     install_vm_links();
     install_world_links();
     install_net_links();
+    // The line editor and LPC sockets answer through their stand-ins
+    // (efuns/not_built.cpp) until they are built; the real definitions
+    // replace those at link time.
+    net_hooks.save_ed_buffer = save_ed_buffer;
+    net_hooks.close_referencing_sockets = close_referencing_sockets;
+    editor_hooks.ed_cmd = ed_cmd;
 }
 
 static const bool floor_links_installed = (install_floor_links(), true);

@@ -14,7 +14,7 @@
 #include "vm/eoperators.h"
 #include "vm/error.h"
 #include "vm/sscanf.h"
-#include "world/hooks.h"
+#include "world/simulate.h"
 
 #define NOT_BUILT __attribute__((weak))
 

@@ -16,9 +16,8 @@
 #include "driver/startup.h"
 #include "net/comm.h"
 #include "net/telnet.h"
-#include "efuns/not_built.h"
+#include "net/editor_hooks.h"
 #include "driver/backend.h"
-#include "world/hooks.h"
 #include "world/simulate.h"
 #include "values/array.h"
 #include "values/stack.h"
@@ -231,7 +230,7 @@ static void run_command(interactive* ip, object* user, char* command) {
                 process_input(ip, command + 1);
             }
         } else if (ip->editor) {
-            ed_cmd(command);
+            editor_hooks.ed_cmd(command);
         } else {
             ip->conn_flags &= ~CF_NO_ESCAPE;
             if (!ip->pending_input) {

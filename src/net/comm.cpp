@@ -30,7 +30,7 @@
 #include "net/add_action.h"
 #include "net/telnet.h"
 #include "driver/backend.h"
-#include "world/hooks.h"
+#include "world/net_hooks.h"
 #include "world/master.h"
 #include "world/save_object.h"
 #include "world/simulate.h"
@@ -849,7 +849,7 @@ void remove_interactive(object* ob, int destructed) {
         flush_message(ip);
     ip->conn_flags |= CF_CLOSING;
     if (ip->editor)
-        save_ed_buffer(ob);
+        net_hooks.save_ed_buffer(ob);
     if (!destructed) {
         save_command_giver(ob);
         safe_apply("net_dead", ob, 0, ORIGIN_DRIVER);

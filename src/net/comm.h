@@ -109,7 +109,7 @@ int wait_for_sockets(int timeout_ms);
 // Handles every socket the last wait found ready: accepts, reads, telnet,
 // flushes.  May run LPC code.
 void process_io();
-// The backend's network step (process_network of world/hooks.h):
+// The backend's network step:
 // opens the ports on its first call, then make_selectmasks(), the wait
 // and process_io().
 void process_network(int timeout_ms);

@@ -93,6 +93,10 @@ void dealloc_object(object* ob, const char* tag);
 // the name table).  May run LPC code.
 void destruct_object(object* ob);
 
+// Whether ob has a replace_program() request waiting (the world's
+// replace_program; a stand-in answers false until it is built).
+bool replace_program_pending(object* ob);
+
 // ---------------------------------------------------------------------------
 // World state the VM reads; the world layer defines these.
 

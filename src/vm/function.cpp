@@ -20,7 +20,6 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "vm/opcodes.h"
-#include "world/hooks.h"
 #include "values/object.h"
 
 // A new record owned by current_object with the bound arguments of `bound`.

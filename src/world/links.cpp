@@ -6,7 +6,10 @@
 #include "values/svalue_to_string.h"
 #include "world/fatal_report.h"
 #include "world/master.h"
+#include "world/net_hooks.h"
 #include "world/simul_efun.h"
+
+net_hook_table net_hooks = {};
 
 void install_world_links() {
     fatal_hooks.report_context = report_fatal_context;

@@ -34,7 +34,7 @@
 #include "driver/backend.h"
 #include "world/call_out.h"
 #include "world/heart_beat.h"
-#include "world/hooks.h"
+#include "world/net_hooks.h"
 #include "world/master.h"
 #include "values/object.h"
 #include "world/otable.h"
@@ -434,13 +434,13 @@ static void unlink_from_environment(object* ob) {
     if (!env)
         return;
     add_light(env, -ob->total_light);
-    remove_sent(ob, env);
-    remove_sent(env, ob);
+    net_hooks.remove_sent(ob, env);
+    net_hooks.remove_sent(env, ob);
     for (object* o = env->inventory_head; o; o = o->next_sibling) {
         if (o == ob)
             continue;
-        remove_sent(o, ob);
-        remove_sent(ob, o);
+        net_hooks.remove_sent(o, ob);
+        net_hooks.remove_sent(ob, o);
     }
     object** link = &env->inventory_head;
     while (*link && *link != ob)
@@ -493,7 +493,7 @@ void destruct_object(object* ob) {
     if (ob->flags & O_DESTRUCTED)
         return;
     if (ob->flags & O_HAS_SOCKETS)
-        close_referencing_sockets(ob);
+        net_hooks.close_referencing_sockets(ob);
     remove_object_from_stack(ob);
 
     // Shadows: the base object takes every shadow with it.
@@ -540,9 +540,9 @@ void destruct_object(object* ob) {
             unlink_from_environment(first);
     }
     if (ob->interactive)
-        save_ed_buffer(ob);
+        net_hooks.save_ed_buffer(ob);
     if (ob->flags & O_SNOOPING) {
-        clear_snoops_by(ob);
+        net_hooks.clear_snoops_by(ob);
         ob->flags &= static_cast<uint16_t>(~O_SNOOPING);
     }
     unlink_from_environment(ob);
@@ -556,7 +556,7 @@ void destruct_object(object* ob) {
 
     unlink_obj_list(ob);
     if (ob->living_name)
-        remove_living_name(ob);
+        net_hooks.remove_living_name(ob);
     ob->environment = nullptr;
     ob->inventory_head = nullptr;
     ob->next_sibling = nullptr;
@@ -567,7 +567,7 @@ void destruct_object(object* ob) {
     set_heart_beat(ob, 0);
     ob->flags |= O_DESTRUCTED;
     if (ob->interactive)
-        remove_interactive(ob, 1);
+        net_hooks.remove_interactive(ob, 1);
     if (ob->flags & O_HIDDEN) {
         num_hidden--;
         if (ob->interactive)
@@ -581,7 +581,7 @@ void destruct2(object* ob) {
         free_svalue(&ob->variables[i]);
         ob->variables[i] = const0u;
     }
-    free_sentences(ob);
+    net_hooks.free_sentences(ob);
     free_object(ob, "destruct_object");
 }
 
@@ -604,7 +604,7 @@ void reload_object(object* ob) {
         ob->variables[i] = const0u;
     }
     if (ob->flags & O_HAS_SOCKETS)
-        close_referencing_sockets(ob);
+        net_hooks.close_referencing_sockets(ob);
     if (ob->shadowed_by && !ob->shadowing) {
         while (ob->shadowed_by) {
             object* s = ob->shadowed_by;
@@ -622,7 +622,7 @@ void reload_object(object* ob) {
         ob->shadowing = ob->shadowed_by = nullptr;
     }
     if (ob->living_name)
-        remove_living_name(ob);
+        net_hooks.remove_living_name(ob);
     set_heart_beat(ob, 0);
     remove_all_call_out(ob);
     // Only the object's own light goes: what its inventory adds stays.
@@ -800,7 +800,7 @@ void tell_object(object* ob, const char* text, int len) {
         return;
     }
     if (ob->interactive) {
-        add_message(ob, text, len);
+        net_hooks.add_message(ob, text, len);
         return;
     }
     std::string copy(text, static_cast<size_t>(len));
