@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "driver/startup.h"
+#include "base/clock.h"
 #include "net/comm.h"
 #include "net/telnet.h"
 #include "net/editor_hooks.h"
-#include "driver/backend.h"
+#include "world/load_average.h"
 #include "world/simulate.h"
 #include "values/array.h"
 #include "values/stack.h"
@@ -28,6 +28,8 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+
+char* default_fail_message = nullptr;
 
 int tot_alloc_sentence = 0;
 object* current_interactive = nullptr;

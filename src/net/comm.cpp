@@ -29,7 +29,7 @@
 #include "base/signals.h"
 #include "net/add_action.h"
 #include "net/telnet.h"
-#include "driver/backend.h"
+#include "base/clock.h"
 #include "world/net_hooks.h"
 #include "world/master.h"
 #include "world/save_object.h"

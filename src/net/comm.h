@@ -119,6 +119,10 @@ int max_users();
 void clear_snoops_by(object* ob);
 // Tries to reach the configured address server again.
 void reconnect_addr_server();
+// -N: the address server is never contacted.
+extern int no_ip_demon;
+// The reset scan's retry: reconnect_addr_server() unless -N was given.
+void retry_addr_server();
 
 // Output to a user.  add_message copies text into the ring (carriage
 // returns before newlines except on binary ports; snoopers and shadows see

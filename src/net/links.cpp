@@ -18,4 +18,5 @@ void install_net_links() {
     net_hooks.free_sentences = free_sentences;
     net_hooks.remove_living_name = remove_living_name;
     net_hooks.clear_snoops_by = clear_snoops_by;
+    net_hooks.retry_addr_server = retry_addr_server;
 }

@@ -13,6 +13,8 @@
 //   - `name` is malloced, has no leading '/' and no trailing ".c".
 #pragma once
 
+#include "base/clock.h"   // current_time
+
 #include <cstdint>
 
 #include "values/svalue.h"
@@ -102,7 +104,6 @@ bool replace_program_pending(object* ob);
 
 extern object* master_ob;              // the master object, or null
 extern object* simul_efun_ob;          // the simul_efun object, or null
-extern int32_t current_time;           // the driver's clock in seconds
 extern object* restrict_destruct;      // the only object move_or_destruct may destruct
 extern int num_objects_this_thread;    // depth of nested loads
 

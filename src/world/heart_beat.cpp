@@ -19,7 +19,7 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "driver/backend.h"
+#include "world/reset_scan.h"
 #include "values/object.h"
 #include "world/simulate.h"
 

@@ -25,5 +25,7 @@ struct net_hook_table {
     void (*clear_snoops_by)(object* ob);
     // Closes the LPC sockets of ob.
     void (*close_referencing_sockets)(object* ob);
+    // Tries the address server again, unless it is never to be contacted.
+    void (*retry_addr_server)();
 };
 extern net_hook_table net_hooks;

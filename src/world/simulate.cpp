@@ -23,7 +23,7 @@
 #include "base/debug_log.h"
 #include "base/limits.h"
 #include "base/rc.h"
-#include "driver/startup.h"
+#include "base/clock.h"
 #include "vm/efun_table.h"
 #include "os/clock.h"
 #include "values/stack.h"
@@ -31,7 +31,7 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "driver/backend.h"
+#include "world/load_average.h"
 #include "world/call_out.h"
 #include "world/heart_beat.h"
 #include "world/net_hooks.h"
@@ -40,6 +40,8 @@
 #include "world/otable.h"
 #include "world/simul_efun.h"
 #include "world/uids.h"
+
+int comp_flag = 0;
 
 object* obj_list = nullptr;
 object* obj_list_destruct = nullptr;

@@ -77,3 +77,6 @@ object* innermost_shadow(object* ob);
 // built.
 void replace_programs();
 bool replace_programs_pending();
+
+// -c: every compilation is logged to the debug log.
+extern int comp_flag;

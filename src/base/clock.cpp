@@ -1,0 +1,4 @@
+// base/clock.cpp - the driver's clock.
+#include "base/clock.h"
+
+int current_time = 0;
