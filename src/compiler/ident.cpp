@@ -302,3 +302,38 @@ void free_identifiers() {
         ident_hash_table[b] = ident_hash_head[b] = ident_hash_tail[b] = nullptr;
     table_ready = false;
 }
+
+// ---------------------------------------------------------------------------
+// Meanings of a name in the running compilation.
+
+namespace {
+
+int16_t* meaning_slot(ident_entry* e, int which) {
+    switch (which) {
+    case 0: return &e->function;
+    case 1: return &e->global;
+    default: return &e->class_index;
+    }
+}
+
+int get_meaning(const char* name, int which) {
+    ident_entry* e = lookup_ident(name);
+    return e ? *meaning_slot(e, which) : -1;
+}
+
+void set_meaning(const char* name, int which, int value) {
+    ident_entry* e = find_or_add_ident(name, FOA_GLOBAL_SCOPE | FOA_NEEDS_MALLOC);
+    int16_t* slot = meaning_slot(e, which);
+    if (*slot < 0 && value >= 0) e->meanings++;
+    else if (*slot >= 0 && value < 0) e->meanings--;
+    *slot = static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+int ident_function(const char* name) { return get_meaning(name, 0); }
+void set_ident_function(const char* name, int def) { set_meaning(name, 0, def); }
+int ident_global(const char* name) { return get_meaning(name, 1); }
+void set_ident_global(const char* name, int var) { set_meaning(name, 1, var); }
+int ident_class(const char* name) { return get_meaning(name, 2); }
+void set_ident_class(const char* name, int cls) { set_meaning(name, 2, cls); }

@@ -14,7 +14,7 @@
 
 #include "compiler/ident.h"
 #include "compiler/lex_input.h"
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
 #include "compiler/scratchpad.h"

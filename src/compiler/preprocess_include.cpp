@@ -17,7 +17,6 @@
 #include "compiler/lex.h"
 #include "compiler/lex_input.h"
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
 #include "compiler/icode.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"

@@ -8,7 +8,7 @@
 // feature would own does nothing, since that state cannot exist yet.
 #include <cstddef>
 
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "efuns/not_built.h"
 #include "values/svalue.h"
 #include "vm/eoperators.h"
