@@ -8,6 +8,11 @@
 // connections.
 #include "driver/links.h"
 
+#include <cstdlib>
+
+#include "driver/shutdown.h"
+#include "efuns/driver_hooks.h"
+#include "base/fatal.h"
 #include "efuns/not_built.h"
 #include "net/editor_hooks.h"
 #include "net/links.h"
@@ -16,9 +21,11 @@
 #include "world/net_hooks.h"
 
 void install_floor_links() {
+    fatal_hooks.exit_process = [](int status) { std::exit(status); };
     install_vm_links();
     install_world_links();
     install_net_links();
+    driver_hooks.shutdown_now = shutdownTarvo;
     // The line editor and LPC sockets answer through their stand-ins
     // (efuns/not_built.cpp) until they are built; the real definitions
     // replace those at link time.

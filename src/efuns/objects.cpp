@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/reclaim.h"
+#include "world/reclaim.h"
 #include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"

@@ -44,6 +44,7 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "base/fatal.h"
 
 interactive** all_users = nullptr;
 int user_slots = 0;
@@ -69,7 +70,7 @@ std::vector<poll_who> poll_whom;
 
 [[noreturn]] void port_failure(const char* tag, int status) {
     debug_message("System Error: %s:%s\n", tag, strerror(errno));
-    exit(status);
+    stop_driver(status);
 }
 
 int set_nonblocking(int fd) {

@@ -114,9 +114,7 @@ array* resize_array(array* a, int n) {
         return n ? int_allocate_empty_array(n) : null_array_ref();
     }
     int old = a->size;
-    array* r = (array*)realloc(a, array_block_size(n));
-    if (r == nullptr)
-        fatal("Out of memory.\n");
+    array* r = (array*)xrealloc(a, array_block_size(n));
     total_array_size += (long)(n - old) * (long)sizeof(svalue);
     r->size = (uint16_t)n;
     return r;

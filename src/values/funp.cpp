@@ -6,6 +6,7 @@
 #include "values/array.h"
 #include "values/object.h"
 #include "values/program.h"
+#include "base/assert.h"
 
 program* funp_program(const funp* f) {
     if (f->kind == FP_LOCAL)
@@ -29,6 +30,7 @@ void dealloc_funp(funp* f) {
 }
 
 void free_funp(funp* f) {
+    LPC_ASSERT(f->ref > 0);
     if (f->ref > 1) {
         f->ref--;
         return;

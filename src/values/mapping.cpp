@@ -17,6 +17,7 @@
 #include "values/object.h"
 #include "values/stralloc.h"
 #include "base/error.h"
+#include "base/assert.h"
 
 mapping_node_block* mapping_node_blocks = nullptr;
 mapping_node* free_nodes = nullptr;
@@ -139,6 +140,7 @@ void dealloc_mapping(mapping* m) {
 }
 
 void free_mapping(mapping* m) {
+    LPC_ASSERT(m->ref > 0);
     if (--m->ref == 0)
         dealloc_mapping(m);
 }
