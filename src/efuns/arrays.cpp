@@ -12,14 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "efuns/efun_table.h"
 #include "efuns/mappings.h"
+#include "values/object.h"
 #include "values/stack.h"
 #include "vm/apply.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-#include "world/object.h"
 
 // The value on top of the stack replaces the n values below it.
 static void return_top(int n) {

@@ -2,10 +2,10 @@
 // shallow_inherit_list (alias inherit_list) and deep_inherit_list.
 #include <vector>
 
-#include "efuns/efun_table.h"
-#include "compiler/program.h"
+#include "values/object.h"
+#include "values/program.h"
 #include "values/stack.h"
-#include "world/object.h"
+#include "vm/efun_table.h"
 
 // Programs listed by deep_inherit_list at most: the object's own and 255
 // inherited ones.

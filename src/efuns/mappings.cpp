@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "efuns/efun_table.h"
 #include "efuns/mappings.h"
 #include "values/stack.h"
 #include "vm/apply.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"

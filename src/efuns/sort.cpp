@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "efuns/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
 
