@@ -429,7 +429,7 @@ void f_unique_array() {
         return;
     }
     const svalue* fn = &args[1];
-    const svalue skip = n >= 3 ? args[2] : const0;   // borrowed from its slot
+    const svalue* skip = n >= 3 ? &args[2] : &const0;
     // Work on a private copy when others hold the array: the groups are
     // made of the very values the keys were computed from.
     array* src = args[0].u.arr;
@@ -445,7 +445,7 @@ void f_unique_array() {
     std::unordered_map<const svalue*, int, key_hash, key_equal> groups;
     for (int i = 0; i < size; ++i) {
         const svalue* k = unique_key(fn, &src->item[i]);
-        if (!k || same_key(k, &skip))
+        if (!k || same_key(k, skip))
             continue;
         svalue* slot = &keys->item[members.size()];
         assign_svalue_no_free(slot, k);

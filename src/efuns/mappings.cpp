@@ -108,7 +108,9 @@ struct pair_snapshot {
     std::vector<svalue> kv;              // key, value, key, value, ...
     std::vector<uint32_t> chain_end;     // per non-empty bucket: pair index past its chain
 
-    explicit pair_snapshot(const mapping* m) {
+    // Takes the copies (a separate step from construction, so that the
+    // destructor frees what was taken if a copy raises).
+    void take(const mapping* m) {
         kv.reserve(2 * (size_t)m->count);
         chain_end.reserve(m->count);
         for (unsigned b = (unsigned)m->mask + 1; b-- > 0;) {
@@ -128,6 +130,7 @@ struct pair_snapshot {
         for (size_t i = kv.size(); i-- > 0;)
             free_svalue(&kv[i]);
     }
+    pair_snapshot() = default;
     pair_snapshot(const pair_snapshot&) = delete;
     pair_snapshot& operator=(const pair_snapshot&) = delete;
 };
@@ -146,7 +149,8 @@ void filter_mapping_form(int code) {
     process_efun_callback(1, &ftc, code);
     mapping* res = allocate_mapping(0);
     push_refed_mapping(res);
-    pair_snapshot snap(src);
+    pair_snapshot snap;
+    snap.take(src);
     uint32_t pair = 0;
     for (uint32_t end : snap.chain_end) {
         for (; pair < end; ++pair) {
