@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "efuns/mappings.h"
+#include "efuns/result_above_args.h"
 #include "values/object.h"
 #include "values/stack.h"
 #include "vm/apply.h"
@@ -20,13 +21,6 @@
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-
-// The value on top of the stack replaces the n values below it.
-static void return_top(int n) {
-    svalue result = *sp--;
-    pop_n_elems(n);
-    *++sp = result;
-}
 
 // Whether a callback's answer selects: there is one and it is not the
 // number 0.
@@ -287,40 +281,22 @@ static void map_array_form() {
     return_top(n);
 }
 
-// map(string, f, ...) reads its own arguments: a function name may be
-// followed by the object to call, given directly or as the name of a
-// loaded object the caller may see; anything else there is
-// "Bad argument 3 to map_string.\n".
+// map(string, f, ...) has its own message for a bad object after a
+// function name: it must be an object, or the name of a loaded object the
+// caller may see, else "Bad argument 3 to map_string.\n".
 static void map_string_callback(function_to_call* ftc) {
-    int n = st_num_arg;
-    svalue* f = sp + 2 - n;
-    ftc->f = nullptr;
-    ftc->ob = nullptr;
-    ftc->name = nullptr;
-    if (f->type == T_FUNCTION) {
-        ftc->f = f->u.fp;
-        ftc->args = f + 1;
-        ftc->narg = n - 2;
-        return;
+    const svalue* f = sp + 2 - st_num_arg;
+    if (f->type == T_STRING && st_num_arg > 2) {
+        const svalue* o = f + 1;
+        object* ob = nullptr;
+        if (o->type == T_OBJECT)
+            ob = o->u.ob;
+        else if (o->type == T_STRING && (ob = find_object2(o->u.string)) && !object_visible(ob))
+            ob = nullptr;
+        if (!ob || (ob->flags & O_DESTRUCTED))
+            error("Bad argument 3 to map_string.\n");
     }
-    ftc->name = f->u.string;
-    if (n == 2) {
-        ftc->ob = current_object;
-        ftc->args = f + 1;
-        ftc->narg = 0;
-        return;
-    }
-    svalue* o = f + 1;
-    object* ob = nullptr;
-    if (o->type == T_OBJECT)
-        ob = o->u.ob;
-    else if (o->type == T_STRING && (ob = find_object2(o->u.string)) && !object_visible(ob))
-        ob = nullptr;
-    if (!ob || (ob->flags & O_DESTRUCTED))
-        error("Bad argument 3 to map_string.\n");
-    ftc->ob = ob;
-    ftc->args = o + 1;
-    ftc->narg = n - 3;
+    process_efun_callback(1, ftc, EFUN_map);
 }
 
 // map(string, f, ...): each character, given as an unsigned byte, is

@@ -12,19 +12,13 @@
 #include <vector>
 
 #include "efuns/mappings.h"
+#include "efuns/result_above_args.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/efun_table.h"
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-
-// The value on top of the stack replaces the n values below it.
-static void return_top(int n) {
-    svalue result = *sp--;
-    pop_n_elems(n);
-    *++sp = result;
-}
 
 void f_keys() {
     array* a = mapping_indices(sp->u.map);

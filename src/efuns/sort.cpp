@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "efuns/result_above_args.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/efun_table.h"
@@ -123,7 +124,5 @@ void f_sort_array() {
             });
         }
     }
-    svalue result = *sp--;
-    pop_n_elems(n);
-    *++sp = result;
+    return_top(n);
 }

@@ -1,15 +1,7 @@
 // keys, values, map_delete, sizeof and allocate_mapping in its three forms.
 #include "/include/test.h"
 #define SAME(got, want) CHECK_EQ(save_variable(got), want)
-#define PAIRS(got, want) CHECK_EQ(pairs(got), want)
-
-// The pairs in the order of their sorted keys: "key:value,..."
-string pairs(mapping m) {
-    string s = "";
-    foreach (mixed k in sort_array(keys(m), 1))
-        s += save_variable(k) + ":" + save_variable(m[k]) + ",";
-    return s;
-}
+#include "/mappings/lib/pairs.h"
 
 mixed test_keys_and_values_are_parallel() {
     mapping m = ([ ]);

@@ -2,15 +2,7 @@
 // change the very mapping being walked, error, or destruct objects.
 #include "/include/test.h"
 #define JUDGE "/mappings/lib/judge"
-#define PAIRS(got, want) CHECK_EQ(pairs(got), want)
-
-// The pairs in the order of their sorted keys: "key:value,..."
-string pairs(mapping m) {
-    string s = "";
-    foreach (mixed k in sort_array(keys(m), 1))
-        s += save_variable(k) + ":" + save_variable(m[k]) + ",";
-    return s;
-}
+#include "/mappings/lib/pairs.h"
 
 int odd_key(int k, mixed v) { return k % 2; }
 
