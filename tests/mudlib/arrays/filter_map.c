@@ -155,3 +155,13 @@ mixed test_at_the_size_limit() {
     CHECK_EQ(sizeof(map(big, (: $1 :))), 15000);
     return 1;
 }
+
+mixed test_efuns_as_function_pointers() {
+    SAME(evaluate((: filter :), ({ 1, 2, 3 }), (: $1 > 1 :)), "({2,3,})");
+    SAME(map(({ ({ 2, 1 }), ({ 5, 4 }) }), (: sort_array :), 1), "({({1,2,}),({4,5,}),})");
+    SAME(map(({ ({ 1, 2 }), ({ 2 }) }), (: member_array, 2 :)), "({1,0,})");
+    SAME(map(({ "abcd", ({ 1 }) }), (: sizeof :)), "({4,1,})");
+    SAME(evaluate((: unique_array :), ({ 1, 2, 1 }), (: $1 :)), "({({1,1,}),({2,}),})");
+    SAME(map(({ ([ 1 : 2 ]) }), (: values :)), "({({2,}),})");
+    return 1;
+}
