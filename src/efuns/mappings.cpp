@@ -206,13 +206,25 @@ struct group_table {
         std::vector<uint16_t> members;
         int next;   // next group of the bucket, or -1
     };
-    std::vector<int> heads;   // per bucket: its first group, or -1
+    int* heads = nullptr;     // per bucket: its first group, or -1
+    unsigned buckets = 0;
     std::vector<group> groups;
 
-    explicit group_table(unsigned buckets) : heads(buckets, -1) {}
+    group_table() = default;
     ~group_table() {
         for (size_t i = groups.size(); i-- > 0;)
             free_svalue(&groups[i].key);
+        free(heads);
+    }
+    // The empty table of n buckets; false when memory is short.
+    bool make(unsigned n) {
+        heads = (int*)malloc(n * sizeof(int));
+        if (!heads)
+            return false;
+        buckets = n;
+        for (unsigned b = 0; b < n; ++b)
+            heads[b] = -1;
+        return true;
     }
     group_table(const group_table&) = delete;
     group_table& operator=(const group_table&) = delete;
@@ -223,7 +235,7 @@ struct group_table {
             free_svalue(key);
             *key = const0u;
         }
-        unsigned b = (unsigned)svalue_to_int(key) & (unsigned)(heads.size() - 1);
+        unsigned b = (unsigned)svalue_to_int(key) & (buckets - 1);
         for (int g = heads[b]; g >= 0; g = groups[g].next) {
             if (msameval(&groups[g].key, key)) {
                 groups[g].members.push_back((uint16_t)index);
@@ -257,7 +269,9 @@ void f_unique_mapping() {
         push_refed_array(src);
     }
     int size = src->size;
-    group_table table(mapping_table_size(size));
+    group_table table;
+    if (!table.make(mapping_table_size(size)))
+        error("Unique_mapping - Out of memory.\n");
     for (int i = size - 1; i >= 0; --i) {
         push_some_svalues(&src->item[i], 1);
         svalue* r = call_efun_callback(&ftc, 1);
@@ -266,7 +280,7 @@ void f_unique_mapping() {
     }
     mapping* res = allocate_mapping(2 * (int)table.groups.size());
     push_refed_mapping(res);
-    for (size_t b = table.heads.size(); b-- > 0;) {
+    for (unsigned b = table.buckets; b-- > 0;) {
         for (int g = table.heads[b]; g >= 0; g = table.groups[g].next) {
             group_table::group& grp = table.groups[g];
             array* a = allocate_array((int)grp.members.size());
