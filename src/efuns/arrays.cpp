@@ -72,6 +72,17 @@ void f_sizeof() {
     push_number(n);
 }
 
+// Two strings with the same text; counted strings of different lengths
+// differ at once.
+static bool same_text(const svalue* a, const svalue* b) {
+    if (a->u.string == b->u.string)
+        return true;
+    if ((a->subtype & STRING_COUNTED) && (b->subtype & STRING_COUNTED) &&
+        counted_strlen(a->u.string) != counted_strlen(b->u.string))
+        return false;
+    return strcmp(a->u.string, b->u.string) == 0;
+}
+
 // ---------------------------------------------------------------------------
 // member_array
 
@@ -89,20 +100,12 @@ static bool member_matches(svalue* el, const svalue* item, bool prefix) {
     if (el->type != item->type)
         return false;
     switch (item->type) {
-    case T_STRING: {
-        const char* a = el->u.string;
-        const char* b = item->u.string;
-        if (a == b)
-            return true;
+    case T_STRING:
         if (prefix) {
             size_t lb = svalue_strlen(item);
-            return svalue_strlen(el) >= lb && memcmp(a, b, lb) == 0;
+            return svalue_strlen(el) >= lb && memcmp(el->u.string, item->u.string, lb) == 0;
         }
-        if ((el->subtype & STRING_COUNTED) && (item->subtype & STRING_COUNTED) &&
-            counted_strlen(a) != counted_strlen(b))
-            return false;
-        return strcmp(a, b) == 0;
-    }
+        return same_text(el, item);
     case T_NUMBER:
         return el->u.number == item->u.number;
     case T_REAL:
@@ -351,14 +354,8 @@ static bool same_key(const svalue* a, const svalue* b) {
         return a->u.real == b->u.real;
     case T_NUMBER:
         return a->u.number == b->u.number;
-    case T_STRING: {
-        if (a->u.string == b->u.string)
-            return true;
-        if ((a->subtype & STRING_COUNTED) && (b->subtype & STRING_COUNTED) &&
-            counted_strlen(a->u.string) != counted_strlen(b->u.string))
-            return false;
-        return strcmp(a->u.string, b->u.string) == 0;
-    }
+    case T_STRING:
+        return same_text(a, b);
     default:
         return a->u.ptr == b->u.ptr;
     }
