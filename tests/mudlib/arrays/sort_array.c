@@ -240,3 +240,22 @@ mixed test_argument_errors() {
              "*Bad argument 3 to sort_array()\nExpected: string or object Got: 5.\n");
     return 1;
 }
+
+int *sorted_source;
+int meddle(int x, int y) {
+    // Changes and shrinks the array being sorted from under the sort.
+    if (sizeof(sorted_source)) {
+        sorted_source[0] = 1000;
+        sorted_source = ({ });
+    }
+    return x - y;
+}
+
+mixed test_comparator_changes_the_source() {
+    int *keep;
+    sorted_source = ({ 4, 2, 3, 1 });
+    keep = sorted_source;
+    SAME(sort_array(sorted_source, "meddle"), "({1,2,3,4,})");
+    SAME(keep, "({1000,2,3,1,})");
+    return 1;
+}
