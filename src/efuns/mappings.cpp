@@ -157,11 +157,19 @@ void filter_mapping_form(int code) {
             }
             if (r->type == T_NUMBER && r->u.number == 0)
                 continue;
-            // The snapshot's copies move into the result; keys are distinct.
+            // The snapshot's copies move into the result.  The source's keys
+            // are distinct, except that an object key destructed meanwhile
+            // was copied as 0, which another key may be too: only 0 is
+            // searched for.
             svalue k = *key, v = *value;
             *key = const0;
             *value = const0;
-            add_absent_pair(res, &k, &v, "Out of memory in filter_mapping\n");
+            if (k.type == T_NUMBER && k.u.number == 0) {
+                svalue* slot = find_for_insert(res, &k, 1);
+                *slot = v;
+            } else {
+                add_absent_pair(res, &k, &v, "Out of memory in filter_mapping\n");
+            }
         }
     }
     return_top(n);

@@ -160,3 +160,16 @@ mixed test_argument_errors() {
              "*Bad argument 2 to map()\nExpected: string or function Got: 5.\n");
     return 1;
 }
+
+mixed test_destructed_key_beside_the_key_zero() {
+    object j = clone_object(JUDGE);
+    mapping m = ([ j : "object", 0 : "zero" ]), r;
+    destruct(j);
+    // The destructed key reads as 0: the result holds one key 0, not two.
+    r = filter(m, (: 1 :));
+    CHECK_EQ(sizeof(r), 1);
+    CHECK(r[0] == "object" || r[0] == "zero");
+    map_delete(r, 0);
+    CHECK_EQ(sizeof(r), 0);
+    return 1;
+}
