@@ -17,6 +17,7 @@
 #include "values/object.h"
 #include "values/stack.h"
 #include "vm/apply.h"
+#include "vm/array_calls.h"
 #include "vm/efun_table.h"
 #include "vm/error.h"
 #include "vm/function.h"
