@@ -28,6 +28,7 @@
 #include "net/comm.h"
 #include "os/clock.h"
 #include "os/dir.h"
+#include "compiler/binaries.h"
 #include "pending/not_built.h"
 #include "values/stack.h"
 #include "values/stralloc.h"

@@ -1,5 +1,5 @@
 // pending/not_built.cpp - the hooks of features that are not built yet:
-// saved program binaries, the line editor, LPC sockets, replace_program,
+// the line editor, LPC sockets, replace_program,
 // regular expressions in sscanf and the parse_command matcher.
 //
 // Each stand-in is weak, so the real definition replaces it at link time
@@ -17,11 +17,6 @@
 #include "world/hooks.h"
 
 #define NOT_BUILT __attribute__((weak))
-
-// Saved program binaries: nothing is read at start-up, and the
-// save_binary pragma writes nothing.
-NOT_BUILT void init_binaries(int, char**) {}
-NOT_BUILT void glue_save_binary(program*, const char*, size_t, const char*, size_t) {}
 
 // The line editor: no user has an editor open, so there is no command to
 // pass on and no buffer to save.

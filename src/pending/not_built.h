@@ -1,10 +1,7 @@
 // pending/not_built.h - hooks of features that are not built yet and have
-// no owning header: saved program binaries, LPC sockets and the line
-// editor.  Their stand-ins are in pending/not_built.cpp.
+// no owning header: LPC sockets and the line editor.  Their stand-ins are
+// in pending/not_built.cpp.
 #pragma once
-
-// Saved program binaries: reads the binary directory settings at start-up.
-void init_binaries(int argc, char** argv);
 
 // LPC sockets: closes every one at shutdown.
 void close_all_lpc_sockets();
