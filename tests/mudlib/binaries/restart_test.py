@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Saved program binaries across restarts of the driver.
+
+Usage: restart_test.py DRIVER MUDLIB
+
+Each case copies the test world to a scratch directory and starts the
+driver on it several times with -c (compile progress in the output) and
+the probe /binaries/lib/probe.c, which loads the programs of
+/binaries/lib and prints "VALUE name value" for each.  Between the runs a
+case changes what a binary depends on and checks the reason the loader
+gives for not using it, and that the programs still give the right values.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+EXPECTED = {
+    "child": "106x",
+    "thing": "42",
+    "switcher": "APZzeroemptyM?Ad,neg,neg,0,7,d,teens,teens,teens,d,k,-abc-e-",
+    "refused": "refused",
+    "parent": "0",
+}
+PROGRAMS = ("child", "parent", "thing", "switcher")
+
+
+class World:
+    def __init__(self, driver, mudlib):
+        self.dir = tempfile.mkdtemp(prefix="lpc_restart_")
+        self.lib = os.path.join(self.dir, "lib")
+        shutil.copytree(mudlib, self.lib)
+        self.cfg = os.path.join(self.dir, "test.cfg")
+        with open(os.path.join(mudlib, "config.test"), encoding="utf-8") as f:
+            text = f.read().replace("@MUDLIB@", self.lib)
+        with open(self.cfg, "w", encoding="utf-8") as f:
+            f.write(text)
+        self.driver = driver
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run(self, *flags, driver=None, test="test_show"):
+        cmd = [driver or self.driver, self.cfg, "-N", "-c"] + list(flags)
+        cmd.append("-f/binaries/lib/probe.c " + test)
+        proc = subprocess.run(cmd, cwd=self.dir, env=dict(os.environ, LPC_VIRTUAL_CLOCK="1"),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        out = proc.stdout.decode("utf-8", "replace") + proc.stderr.decode("utf-8", "replace")
+        values = dict(m.groups() for m in re.finditer(r"(?m)^VALUE (\w+) (.*)$", out))
+        return out, values
+
+    def path(self, rel):
+        return os.path.join(self.lib, rel)
+
+    def binary(self, name):
+        return self.path("binaries/binaries/lib/%s.b" % name)
+
+    def edit(self, rel, old, new):
+        path = self.path(rel)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        assert old in text, (rel, old)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(old, new))
+
+    def newer(self, path, seconds=10):
+        """Moves the file's time some seconds past now."""
+        st = os.stat(path)
+        later = max(st.st_mtime_ns, time.time_ns()) + seconds * 10**9
+        os.utime(path, ns=(st.st_atime_ns, later))
+
+
+def loaded(name, result="done."):
+    return " loading binary binaries/lib/%s.c ... %s" % (name, result)
+
+
+class Case:
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+        self.outputs = []
+
+    def check(self, ok, what):
+        if not ok:
+            self.failures.append(what)
+
+    def has(self, out, text):
+        self.check(text in out, "output lacks %r" % text)
+
+    def values(self, values, **changed):
+        want = dict(EXPECTED, **changed)
+        for k, v in want.items():
+            self.check(values.get(k) == v, "%s is %r, wanted %r" % (k, values.get(k), v))
+
+
+def case_second_run_loads_every_binary(w, c):
+    out, v = w.run()
+    c.values(v)
+    for p in PROGRAMS:
+        c.check(os.path.exists(w.binary(p)), "no binary of %s" % p)
+    c.check(not os.path.exists(w.binary("refused")), "refused.c was saved")
+    c.check(not os.path.exists(w.binary("child") + ".tmp"), "a temporary file was left")
+    out, v = w.run()
+    c.values(v)
+    # The child comes first and finds its parent not loaded: the parent is
+    # loaded (from its binary) and the child's binary taken after it.
+    c.has(out, loaded("child", "missing inherited prog.") + "\n" + loaded("parent") + "\n" + loaded("child"))
+    for p in ("thing", "switcher"):
+        c.has(out, loaded(p))
+    c.has(out, "compiling /binaries/lib/refused.c")
+    return out
+
+
+def case_edited_source(w, c):
+    w.run()
+    w.edit("binaries/lib/thing.c", "return THING;", "return THING + 1;")
+    out, v = w.run()
+    c.has(out, loaded("thing", "out of date (source file newer).\n"))
+    c.values(v, thing="43")
+    out, v = w.run()
+    c.has(out, loaded("thing"))
+    c.values(v, thing="43")
+
+
+def case_touched_include(w, c):
+    w.run()
+    w.edit("binaries/lib/thing.h", "42", "7")
+    out, v = w.run()
+    c.has(out, loaded("thing", "out of date (include file newer).\n"))
+    c.values(v, thing="7")
+
+
+def case_inherited_source_newer(w, c):
+    w.run()
+    w.edit("binaries/lib/parent.c", "counter = 5", "counter = 6")
+    out, v = w.run()
+    c.has(out, loaded("child", "out of date (inherited source newer).\n"))
+    c.values(v, child="107x")
+    out, v = w.run()
+    c.has(out, loaded("child"))
+    c.values(v, child="107x")
+
+
+def case_inherited_binary_newer(w, c):
+    w.run()
+    w.newer(w.binary("parent"))
+    out, v = w.run()
+    c.has(out, loaded("child", "out of date (inherited source newer).\n"))
+    c.values(v)
+
+
+def case_changed_define(w, c):
+    w.run()
+    out, v = w.run("-DEXTRA_OPTION")
+    for p in PROGRAMS:
+        c.has(out, loaded(p, "out of date. (config file changed)\n"))
+    c.values(v)
+    out, v = w.run("-DEXTRA_OPTION")
+    c.has(out, loaded("thing"))
+
+
+def case_changed_mudlib_flag(w, c):
+    w.run()
+    out, v = w.run("-m" + w.lib)
+    c.has(out, loaded("thing", "out of date. (config file changed)\n"))
+    c.values(v)
+
+
+def case_edited_configuration(w, c):
+    w.run()
+    w.newer(w.cfg)
+    out, v = w.run()
+    c.has(out, loaded("switcher", "out of date. (config file changed)\n"))
+    c.values(v)
+
+
+def case_rebuilt_driver(w, c):
+    copy = os.path.join(w.dir, "driver")
+    shutil.copy2(w.driver, copy)
+    w.run(driver=copy)
+    w.newer(copy)
+    out, v = w.run(driver=copy)
+    c.has(out, loaded("thing", "out of date. (driver changed)\n"))
+    c.values(v)
+
+
+def case_wrong_name_inside(w, c):
+    w.run()
+    shutil.copy2(w.binary("thing"), w.binary("switcher"))
+    w.newer(w.binary("switcher"))
+    out, v = w.run()
+    c.has(out, loaded("switcher", "binary name inconsistent with file.\n"))
+    c.values(v)
+
+
+def case_simul_efun_newer(w, c):
+    w.run()
+    w.newer(w.path("secure/simul_efun.c"))
+    out, v = w.run()
+    c.has(out, loaded("thing", "out of date (simul_efun newer).\n"))
+    c.values(v)
+
+
+def case_damaged_binaries(w, c):
+    w.run()
+    with open(w.binary("child"), "r+b") as f:
+        f.truncate(os.path.getsize(w.binary("child")) // 2)
+    with open(w.binary("switcher"), "r+b") as f:
+        f.seek(60)
+        byte = f.read(1)
+        f.seek(60)
+        f.write(bytes([byte[0] ^ 0x55]))
+    with open(w.binary("thing"), "wb") as f:
+        f.write(b"MUDB")
+    out, v = w.run()
+    for p in ("child", "switcher", "thing"):
+        c.check(re.search(re.escape(" loading binary binaries/lib/%s.c ... out of date" % p), out),
+                "%s: no out-of-date message" % p)
+    c.values(v)
+
+
+def case_string_too_long(w, c):
+    with open(w.path("binaries/lib/bigstr.c"), "w", encoding="utf-8") as f:
+        f.write("#pragma save_binary\nstring big() { return \"\"\n")
+        for _ in range(70):
+            f.write("  + \"%s\"\n" % ("x" * 1000))
+        f.write("; }\n")
+    out, v = w.run(test="test_too_long")
+    c.has(out, "ERROR *String too long for save_binary.\n")
+    c.check(not os.path.exists(w.binary("bigstr")), "a binary of bigstr was left")
+    c.check(v.get("thing") == "42", "the next compilation failed")
+
+
+CASES = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__)
+        return 2
+    driver, mudlib = os.path.abspath(argv[1]), os.path.abspath(argv[2])
+    failed = 0
+    for name, fn in CASES:
+        w = World(driver, mudlib)
+        c = Case(name)
+        try:
+            fn(w, c)
+        except Exception as ex:   # a broken case is a failure, not a crash of the runner
+            c.failures.append("raised %r" % ex)
+        finally:
+            w.close()
+        if c.failures:
+            failed += 1
+            print("FAIL %s: %s" % (name, "; ".join(c.failures)))
+        else:
+            print("PASS %s" % name)
+    print("%d passed, %d failed" % (len(CASES) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
