@@ -120,7 +120,7 @@ bool checker::check_switch(unsigned pc, unsigned len) {
             jump_to((long)base + off);
         }
     }
-    tables[start] = end;
+    if (end > start) tables[start] = end;   // an empty table takes no room
     return true;
 }
 
