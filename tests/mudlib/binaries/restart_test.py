@@ -114,94 +114,52 @@ def case_second_run_loads_every_binary(w, c):
     return out
 
 
-def case_edited_source(w, c):
-    w.run()
-    w.edit("binaries/lib/thing.c", "return THING;", "return THING + 1;")
-    out, v = w.run()
-    c.has(out, loaded("thing", "out of date (source file newer).\n"))
-    c.values(v, thing="43")
-    out, v = w.run()
-    c.has(out, loaded("thing"))
-    c.values(v, thing="43")
+# One change between two runs and what it does: (name, change, flags of
+# the second run, rejected program, reason, values that change).  After a
+# rejection the program is compiled and saved again, so a third run with
+# the same flags takes the new binary, except where the change left a file
+# dated in the future (marked "stays"): that one stays newer.
+def copy_driver(w):
+    w.own_driver = os.path.join(w.dir, "driver")
+    shutil.copy2(w.driver, w.own_driver)
 
 
-def case_touched_include(w, c):
-    w.run()
-    w.edit("binaries/lib/thing.h", "42", "7")
-    out, v = w.run()
-    c.has(out, loaded("thing", "out of date (include file newer).\n"))
-    c.values(v, thing="7")
+REJECTIONS = [
+    ("edited_source", lambda w: w.edit("binaries/lib/thing.c", "return THING;", "return THING + 1;"), [],
+     "thing", "out of date (source file newer).\n", {"thing": "43"}),
+    ("touched_include", lambda w: w.edit("binaries/lib/thing.h", "42", "7"), [],
+     "thing", "out of date (include file newer).\n", {"thing": "7"}),
+    ("inherited_source_newer", lambda w: w.edit("binaries/lib/parent.c", "counter = 5", "counter = 6"), [],
+     "child", "out of date (inherited source newer).\n", {"child": "107x"}),
+    ("inherited_binary_newer", lambda w: w.newer(w.binary("parent")), [],
+     "child", "out of date (inherited source newer).\n", {"stays": True}),
+    ("simul_efun_newer", lambda w: w.newer(w.path("secure/simul_efun.c")), [],
+     "thing", "out of date (simul_efun newer).\n", {"stays": True}),
+    ("changed_define", None, ["-DEXTRA_OPTION"], "switcher", "out of date. (config file changed)\n", {}),
+    ("changed_mudlib_flag", None, ["-m@LIB@"], "thing", "out of date. (config file changed)\n", {}),
+    ("edited_configuration", lambda w: w.newer(w.cfg), [],
+     "switcher", "out of date. (config file changed)\n", {}),
+    ("rebuilt_driver", lambda w: w.newer(w.own_driver), [], "thing", "out of date. (driver changed)\n", {}),
+    ("wrong_name_inside", lambda w: (shutil.copy2(w.binary("thing"), w.binary("switcher")),
+                                     w.newer(w.binary("switcher"))), [],
+     "switcher", "binary name inconsistent with file.\n", {}),
+]
 
 
-def case_inherited_source_newer(w, c):
-    w.run()
-    w.edit("binaries/lib/parent.c", "counter = 5", "counter = 6")
-    out, v = w.run()
-    c.has(out, loaded("child", "out of date (inherited source newer).\n"))
-    c.values(v, child="107x")
-    out, v = w.run()
-    c.has(out, loaded("child"))
-    c.values(v, child="107x")
-
-
-def case_inherited_binary_newer(w, c):
-    w.run()
-    w.newer(w.binary("parent"))
-    out, v = w.run()
-    c.has(out, loaded("child", "out of date (inherited source newer).\n"))
-    c.values(v)
-
-
-def case_changed_define(w, c):
-    w.run()
-    out, v = w.run("-DEXTRA_OPTION")
-    for p in PROGRAMS:
-        c.has(out, loaded(p, "out of date. (config file changed)\n"))
-    c.values(v)
-    out, v = w.run("-DEXTRA_OPTION")
-    c.has(out, loaded("thing"))
-
-
-def case_changed_mudlib_flag(w, c):
-    w.run()
-    out, v = w.run("-m" + w.lib)
-    c.has(out, loaded("thing", "out of date. (config file changed)\n"))
-    c.values(v)
-
-
-def case_edited_configuration(w, c):
-    w.run()
-    w.newer(w.cfg)
-    out, v = w.run()
-    c.has(out, loaded("switcher", "out of date. (config file changed)\n"))
-    c.values(v)
-
-
-def case_rebuilt_driver(w, c):
-    copy = os.path.join(w.dir, "driver")
-    shutil.copy2(w.driver, copy)
-    w.run(driver=copy)
-    w.newer(copy)
-    out, v = w.run(driver=copy)
-    c.has(out, loaded("thing", "out of date. (driver changed)\n"))
-    c.values(v)
-
-
-def case_wrong_name_inside(w, c):
-    w.run()
-    shutil.copy2(w.binary("thing"), w.binary("switcher"))
-    w.newer(w.binary("switcher"))
-    out, v = w.run()
-    c.has(out, loaded("switcher", "binary name inconsistent with file.\n"))
-    c.values(v)
-
-
-def case_simul_efun_newer(w, c):
-    w.run()
-    w.newer(w.path("secure/simul_efun.c"))
-    out, v = w.run()
-    c.has(out, loaded("thing", "out of date (simul_efun newer).\n"))
-    c.values(v)
+def rejection_case(change, flags, program, reason, changed):
+    def run_case(w, c):
+        copy_driver(w)
+        w.run(driver=w.own_driver)
+        if change:
+            change(w)
+        args = [f.replace("@LIB@", w.lib) for f in flags]
+        values = dict(changed)
+        stays = values.pop("stays", False)
+        for result in (reason,) if stays else (reason, "done."):
+            out, v = w.run(*args, driver=w.own_driver)
+            c.has(out, loaded(program, result))
+            c.values(v, **values)
+    return run_case
 
 
 def case_damaged_binaries(w, c):
@@ -235,6 +193,7 @@ def case_string_too_long(w, c):
 
 
 CASES = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
+CASES += [(r[0], rejection_case(*r[1:])) for r in REJECTIONS]
 
 
 def main(argv):
