@@ -26,18 +26,20 @@
 #include <string>
 #include <vector>
 
+#include "base/debug_log.h"
+#include "base/fatal.h"
+#include "base/rc.h"
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
 #include "compiler/compiler.h"
-#include "compiler/program.h"
-#include "driver/debug_log.h"
-#include "driver/fatal.h"
-#include "driver/rc.h"
-#include "efuns/efun_table.h"
+#include "values/object.h"
+#include "values/program.h"
 #include "values/stralloc.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
 #include "vm/opcodes.h"
 
+binaries_world_hooks binaries_world = {};
 uint32_t driver_id = 0;
 uint32_t config_id = 0;
 uint32_t build_id = 0;
@@ -404,7 +406,7 @@ bool build_binary_image(const program* p, const char* includes, size_t includes_
 
 void save_binary(program* prog, const char* includes, size_t includes_len, const uint16_t* switches,
                  size_t num_switches) {
-    if (!glue_valid_save_binary(prog->file_name)) return;
+    if (binaries_world.valid_save_binary && !binaries_world.valid_save_binary(prog->file_name)) return;
     std::vector<uint8_t> image;
     bool too_long = false;
     bool fits = build_binary_image(prog, includes, includes_len, switches, num_switches, &image, &too_long);
@@ -417,7 +419,7 @@ void save_binary(program* prog, const char* includes, size_t includes_len, const
     std::string dir = strip_slash(config_str[CFG_SAVE_BINARIES_DIR] ? config_str[CFG_SAVE_BINARIES_DIR] : "");
     struct stat st;
     if (dir.empty() || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    if (glue_compile_log()) debug_message(" saving binary ... ");
+    if (binaries_world.compile_log && binaries_world.compile_log()) debug_message(" saving binary ... ");
     write_file_atomically(binary_path_of(prog->file_name), image);
 }
 
@@ -696,7 +698,7 @@ binary_read read_binary_image(const uint8_t* data, size_t size, const char* name
             return reject("out of date (inherited source newer).\n");
         }
         object* ob = glue_find_loaded_object(object_name_of(q).c_str());
-        program* ip = ob ? glue_program_of(ob) : nullptr;
+        program* ip = ob && !(ob->flags & O_DESTRUCTED) ? ob->prog : nullptr;
         if (!ip) {
             discard(p);
             r.missing_inherit = q;
@@ -748,7 +750,8 @@ binary_read read_binary_image(const uint8_t* data, size_t size, const char* name
     uint16_t switch_len = in.u16();
     const uint8_t* switch_list = in.take(switch_len);
     ok = ok && switch_list && switch_len % 2 == 0 && in.left == 0;
-    const char* why = ok ? verify_program_code(p, glue_num_simul_efuns()) : nullptr;
+    int simuls = binaries_world.num_simul_efuns ? binaries_world.num_simul_efuns() : 0;
+    const char* why = ok ? verify_program_code(p, simuls) : nullptr;
     for (unsigned i = 0; ok && !why && i < switch_len / 2u; i++) {
         unsigned at = read_u16(switch_list + i * 2);
         if (at + SWITCH_OPERAND_BYTES >= p->code_size || p->code[at] != OP_SWITCH ||

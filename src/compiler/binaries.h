@@ -33,6 +33,20 @@ extern uint32_t build_id;
 // Computes the identification numbers from the driver's command line.
 void init_binaries(int argc, char** argv);
 
+// What saved binaries ask of the world above them, filled in at start-up
+// (world/links.cpp).  Unset entries answer: saving allowed (no master),
+// no compile progress, no simul_efuns.
+struct binaries_world_hooks {
+    // The master's valid_save_binary for a program name ("obj/foo.c"):
+    // false when the master refuses, lacks the apply or it fails.
+    bool (*valid_save_binary)(const char* file_name);
+    // True while -c asks for compile progress in the debug log.
+    bool (*compile_log)();
+    // Slots of the simul_efun table (the indexes code may use).
+    int (*num_simul_efuns)();
+};
+extern binaries_world_hooks binaries_world;
+
 // Writes the binary of a newly compiled program (ref_count still 0): its
 // include list (names, each followed by a zero byte) and its string-switch
 // positions (2-byte code offsets).  A refusal or a failure only prevents the

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "compiler/binaries.h"
-#include "compiler/program.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "vm/efun_table.h"
 #include "vm/opcodes.h"
 
 namespace {

@@ -45,16 +45,6 @@ int glue_define_global_init();
 void glue_save_binary(program* prog, const char* includes, size_t includes_len, const char* patches,
                       size_t patches_len);
 
-// What saved binaries need from the world: the program of a loaded object
-// (null when it is destructed), the master's valid_save_binary answer for
-// a program name (true without a master; false when the apply is missing,
-// fails or answers 0), whether -c asked for compile progress, and the
-// number of simul_efun slots.
-program* glue_program_of(object* ob);
-bool glue_valid_save_binary(const char* file_name);
-bool glue_compile_log();
-int glue_num_simul_efuns();
-
 // File number of the main file in line segments (set by compile_file).
 extern int current_file_id;
 // The file being compiled (a shared string), or null.

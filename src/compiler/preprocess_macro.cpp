@@ -13,7 +13,7 @@
 #include "compiler/lex_input.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 macro_defn* defns[DEFNS_HASH_SIZE];
 
@@ -145,6 +145,17 @@ bool end_macro_expansion() {
     if (expansions.empty()) return false;
     expansions.pop_back();
     return true;
+}
+
+macro_defn* pop_macro_expansion() {
+    if (expansions.empty()) return nullptr;
+    macro_defn* m = expansions.back();
+    expansions.pop_back();
+    return m;
+}
+
+void resume_macro_expansion(macro_defn* m) {
+    expansions.push_back(m);
 }
 
 void reset_macro_expansions() {

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <string>
 
-#include "compiler/program.h"
-#include "efuns/efun_table.h"
+#include "values/object.h"
+#include "values/program.h"
 #include "values/stack.h"
 #include "vm/disassembler.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
 #include "world/master.h"
-#include "world/object.h"
 #include "world/simul_efun.h"
 
 static program* program_of(const svalue* v) {

@@ -11,8 +11,8 @@
 #include <cinttypes>
 #include <vector>
 
-#include "compiler/program.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "vm/efun_table.h"
 #include "vm/opcodes.h"
 
 std::string disassem_string(const char* text) {

@@ -16,9 +16,9 @@
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
 #include "compiler/ident.h"
-#include "compiler/program.h"
+#include "values/object.h"
+#include "values/program.h"
 #include "values/stralloc.h"
-#include "world/object.h"
 
 struct CompiledPrograms : ::testing::Test {
     static void SetUpTestSuite() {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "compiler/binaries.h"
 #include "compiler/binaries_fixture.h"
-#include "driver/limits.h"
 #include "vm/disassembler.h"
 #include "vm/opcodes.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "compiler/binaries_fixture.h"
-#include "efuns/efun_table.h"
 #include "vm/disassembler.h"
+#include "vm/efun_table.h"
 #include "vm/opcodes.h"
 
 namespace {

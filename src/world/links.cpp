@@ -1,0 +1,31 @@
+// world/links.cpp - the world's answers to the questions of the floors
+// below it, filled into their tables once before the driver starts.
+#include "world/links.h"
+
+#include <string>
+
+#include "base/fatal.h"
+#include "compiler/binaries.h"
+#include "values/stack.h"
+#include "world/fatal_report.h"
+#include "world/master.h"
+#include "world/simul_efun.h"
+
+// The master's valid_save_binary, given "/" and the program's name: no
+// master allows saving; a missing or failing apply, or the answer 0, does
+// not.
+static bool master_allows_binary(const char* file_name) {
+    copy_and_push_string((std::string("/") + file_name).c_str());
+    svalue* r = safe_apply_master_ob(APPLY_VALID_SAVE_BINARY, 1);
+    if (r == master_absent) return true;
+    return r && !(r->type == T_NUMBER && r->u.number == 0);
+}
+
+static int simul_efun_slots() { return num_simul_efun; }
+
+void install_world_links() {
+    fatal_hooks.report_context = report_fatal_context;
+    fatal_hooks.call_crash = call_master_crash;
+    binaries_world.valid_save_binary = master_allows_binary;
+    binaries_world.num_simul_efuns = simul_efun_slots;
+}
