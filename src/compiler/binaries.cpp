@@ -789,7 +789,7 @@ program* int_load_binary(const char* name, bool log) {
         if (log) debug_message("%s", why);
         return nullptr;
     };
-    if (got != data.size()) return refuse("out of date. (bad magic number)\n");
+    if (got != data.size()) return refuse("out of date. (damaged binary)\n");
     if (check_times(st.st_mtim, name) < 1) return refuse("out of date (source file newer).\n");
     binary_read r = read_binary_image(data.data(), data.size(), name, &st.st_mtim);
     if (!r.prog) {

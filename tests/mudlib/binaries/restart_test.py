@@ -162,6 +162,22 @@ def rejection_case(change, flags, program, reason, changed):
     return run_case
 
 
+def case_inherited_program_without_binary(w, c):
+    # The parent stops saving its binary (its time kept as it was): the
+    # child's binary does not depend on a parent binary that does not exist.
+    w.run()
+    parent = w.path("binaries/lib/parent.c")
+    st = os.stat(parent)
+    w.edit("binaries/lib/parent.c", "#pragma save_binary\n", "")
+    os.utime(parent, ns=(st.st_atime_ns, st.st_mtime_ns))
+    os.remove(w.binary("parent"))
+    out, v = w.run()
+    c.has(out, loaded("child", "missing inherited prog.") + "\n compiling /binaries/lib/parent.c ... done\n" +
+          loaded("child"))
+    c.values(v)
+    c.check(not os.path.exists(w.binary("parent")), "the parent was saved")
+
+
 def case_damaged_binaries(w, c):
     w.run()
     with open(w.binary("child"), "r+b") as f:
