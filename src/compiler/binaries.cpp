@@ -343,6 +343,14 @@ void init_binaries(int argc, char** argv) {
     build_id = compute_build_id();
 }
 
+bool in_save_binaries_dir(const char* path) {
+    std::string dir = strip_slash(config_str[CFG_SAVE_BINARIES_DIR] ? config_str[CFG_SAVE_BINARIES_DIR] : "");
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    if (dir.empty() || dir == ".") return false;
+    std::string p = strip_slash(path);
+    return p == dir || (p.size() > dir.size() && p.compare(0, dir.size(), dir) == 0 && p[dir.size()] == '/');
+}
+
 FILE* crdir_fopen(const char* path) {
     if (FILE* f = std::fopen(path, "wb")) return f;
     std::string p = path;

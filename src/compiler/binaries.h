@@ -63,6 +63,12 @@ void save_binary(program* prog, const char* includes, size_t includes_len, const
 // With `log` the steps and the reason of a rejection go to the debug log.
 program* int_load_binary(const char* name, bool log);
 
+// True when the path (relative to the mudlib, as the driver's path checks
+// leave it) lies inside the save binaries directory.  The driver refuses
+// LPC code writes there: a binary is trusted once its checks pass, so only
+// the driver itself may write one.
+bool in_save_binaries_dir(const char* path);
+
 // Opens a file for writing, creating the missing directories of its path.
 FILE* crdir_fopen(const char* path);
 

@@ -6,7 +6,7 @@
 mixed test_writes_with_every_flag() {
     CHECK_EQ(catch(dump_prog(this_object())), 0);
     CHECK_EQ(catch(dump_prog(this_object(), 1)), 0);
-    CHECK_EQ(catch(dump_prog(this_object(), 3, "/binaries/dump.txt")), 0);
+    CHECK_EQ(catch(dump_prog(this_object(), 3, "/world/dump.txt")), 0);
     // A file argument that is not a string means the default file.
     CHECK_EQ(catch(dump_prog(this_object(), 2, 5)), 0);
     return 1;
@@ -14,6 +14,16 @@ mixed test_writes_with_every_flag() {
 
 mixed test_refused_path() {
     CHECK_EQ(catch(dump_prog(this_object(), 0, "/secret/dump")), "*Invalid path '/secret/dump' for writing.\n");
+    return 1;
+}
+
+// Whatever the master allows, the save binaries directory is written by
+// the driver alone.
+mixed test_save_binaries_directory_is_refused() {
+    CHECK_EQ(catch(dump_prog(this_object(), 0, "/binaries/lib/thing.b")),
+             "*Invalid path '/binaries/lib/thing.b' for writing.\n");
+    CHECK_EQ(catch(dump_prog(this_object(), 0, "/binaries")), "*Invalid path '/binaries' for writing.\n");
+    CHECK_EQ(catch(dump_prog(this_object(), 0, "/binaries_other")), 0);
     return 1;
 }
 
