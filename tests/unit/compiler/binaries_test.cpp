@@ -316,4 +316,41 @@ TEST_F(Binaries, OverlongStringsAndLongIncludeListsAreNotStored) {
     EXPECT_TRUE(build_binary_image(p, "a.h", 4, nullptr, 0, &out, &too_long));
 }
 
+TEST_F(Binaries, IdentificationNumbersFollowTheCommandLine) {
+    uint32_t saved_driver = driver_id, saved_config = config_id, saved_build = build_id;
+    char exe[] = "/tmp/binaries_exe_XXXXXX", cfg[] = "/tmp/binaries_cfg_XXXXXX";
+    close(mkstemp(exe));
+    close(mkstemp(cfg));
+    struct timespec times[2] = {{1000000, 0}, {1000000, 0}};
+    utimensat(AT_FDCWD, exe, times, 0);
+    times[0].tv_sec = times[1].tv_sec = 2000000;
+    utimensat(AT_FDCWD, cfg, times, 0);
+    auto ids = [&](std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        init_binaries(static_cast<int>(args.size()), argv.data());
+        return std::make_pair(driver_id, config_id);
+    };
+    auto plain = ids({exe, cfg});
+    EXPECT_EQ(plain.first, 1000000u);
+    EXPECT_EQ(plain.second, 2000000u);
+    uint32_t h = whashstr("X=1", 32) & 0xffff;
+    EXPECT_EQ(ids({exe, "-DX=1", cfg}).second, 2000000u ^ (h << 16));
+    EXPECT_EQ(ids({exe, cfg, "-DX=1", "-N", "-c"}).second, 2000000u ^ (h << 16));   // other flags do not count
+    EXPECT_NE(ids({exe, "-DA", "-DB", cfg}).second, ids({exe, "-DB", "-DA", cfg}).second);
+    EXPECT_NE(ids({exe, "-m/x", cfg}).second, plain.second);
+    EXPECT_NE(build_id, 0u);
+    // A driver that cannot be found makes every old binary out of date.
+    testing::internal::CaptureStderr();
+    EXPECT_NE(ids({"/nonexistent/driver", cfg}).first, 1000000u);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't find \"/nonexistent/driver\", ignoring old binaries."),
+              std::string::npos);
+    unlink(exe);
+    unlink(cfg);
+    driver_id = saved_driver;
+    config_id = saved_config;
+    build_id = saved_build;
+}
+
 }  // namespace
