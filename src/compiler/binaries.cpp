@@ -30,7 +30,7 @@
 #include "base/fatal.h"
 #include "base/rc.h"
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
+#include "compiler/world_interface.h"
 #include "compiler/compiler.h"
 #include "values/object.h"
 #include "values/program.h"
@@ -705,7 +705,7 @@ binary_read read_binary_image(const uint8_t* data, size_t size, const char* name
             discard(p);
             return reject("out of date (inherited source newer).\n");
         }
-        object* ob = glue_find_loaded_object(object_name_of(q).c_str());
+        object* ob = find_loaded_object(object_name_of(q).c_str());
         program* ip = ob && !(ob->flags & O_DESTRUCTED) ? ob->prog : nullptr;
         if (!ip) {
             discard(p);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
+#include "compiler/world_interface.h"
 #include "compiler/ident.h"
 #include "values/object.h"
 #include "values/program.h"
