@@ -11,7 +11,7 @@
 #define PLAYER_LIST ({ "drop", "emote", "examine", "get", "go", "help", "inventory", \
                        "look", "put", "quit", "say", "score", "take", "tell", "title", "who" })
 #define ADMIN_LIST ({ "ban", "clone", "destruct", "eval", "goto", "kick", "mem", "people", \
-                      "reload", "shutdown", "snoop", "status", "unban", "update", "uptime" })
+                      "reload", "reset", "shutdown", "snoop", "status", "unban", "update", "uptime" })
 
 static string *player_cmds, *admin_cmds;
 
