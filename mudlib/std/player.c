@@ -117,10 +117,10 @@ int setup(string who, object login) {
 void look() {
     object env = environment();
     if (!env) {
-        write("You float in nothingness.\n");
+        tell_object(this_object(), "You float in nothingness.\n");
         return;
     }
-    write(env->describe(this_object()));
+    tell_object(this_object(), env->describe(this_object()));
 }
 
 
@@ -132,10 +132,10 @@ void move_player(mixed dest, string how) {
     if (!trusted_caller())
         return;
     if (env)
-        say(query_cap_name() + " leaves.\n");
+        tell_here(query_cap_name() + " leaves.\n");
     if (env || !returnable(location) || catch (move_object(location)))
         move_object(dest);
-    say(query_cap_name() + " " + how + ".\n");
+    tell_here(query_cap_name() + " " + how + ".\n");
     save_me();
     look();
 }
@@ -153,7 +153,7 @@ varargs void quit(string told, string how) {
         return;
     save_me();
     tell_object(this_object(), told ? told : "Goodbye, " + cap() + ".\n");
-    say(query_cap_name() + " " + (how ? how : "leaves the world") + ".\n");
+    tell_here(query_cap_name() + " " + (how ? how : "leaves the world") + ".\n");
     destruct(this_object());
 }
 
@@ -199,16 +199,16 @@ void net_dead() {
     link_dead_since = time();
     save_me();
     if (!quiet_link_loss)
-        say(query_cap_name() + " has lost the link.\n");
+        tell_here(query_cap_name() + " has lost the link.\n");
 }
 
 void reconnected() {
     int quiet = quiet_link_loss;
     link_dead_since = 0;
     quiet_link_loss = 0;
-    write(quiet ? "You take over your character.\n" : "You are back.\n");
+    tell_object(this_object(), quiet ? "You take over your character.\n" : "You are back.\n");
     if (!quiet)
-        say(query_cap_name() + " is back.\n");
+        tell_here(query_cap_name() + " is back.\n");
     look();
 }
 
