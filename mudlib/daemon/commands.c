@@ -10,7 +10,7 @@
 // The command files, until the driver can list a folder.
 #define PLAYER_LIST ({ "drop", "emote", "examine", "get", "go", "help", "inventory", \
                        "look", "put", "quit", "say", "score", "take", "tell", "title", "who" })
-#define ADMIN_LIST ({ "ban", "clone", "destruct", "eval", "goto", "kick", "mem", "people", \
+#define ADMIN_LIST ({ "ban", "clone", "destruct", "dump", "eval", "goto", "kick", "mem", "people", \
                       "reload", "reset", "shutdown", "snoop", "status", "unban", "update", "uptime" })
 
 static string *player_cmds, *admin_cmds;

@@ -33,7 +33,7 @@ void init() {
 '''
 
 d = start(DRIVER, WORLD, BASE, files={"room/cellar.c": CELLAR})
-ADMIN_VERBS = ["ban bob", "clone /obj/mug", "destruct mug", "eval 1", "goto /room/tower",
+ADMIN_VERBS = ["ban bob", "clone /obj/mug", "destruct mug", "dump mug", "eval 1", "goto /room/tower",
                "kick alice", "mem", "people", "reload", "reset", "shutdown now", "snoop alice",
                "status", "unban bob", "update /room/square", "uptime",
                "shut now", "peo", "upd", "SHUTDOWN now", "Goto alice"]
@@ -176,7 +176,7 @@ def test_people_kick_ban_and_status():
     a.quit()
 
 
-def test_eval():
+def test_eval_and_dump():
     a = Player(d, "alice", new=False)
     got = a.do("eval 1 + 2", "\r\n> ")
     if "write_file is not built" in got:
@@ -186,6 +186,13 @@ def test_eval():
         check(a, [('eval find_player("alice")->query_name()', 'Result: "alice"'),
                   ("eval 1 +", "Error: ")])
     check(a, [("eval", "Eval what?")])
+    got = a.do("dump /room/square", "\r\n> ")
+    if "dump_prog is not built" in got:
+        print("dump needs dump_prog: skipped")
+    else:
+        assert "The program of /room/square is in /log/dump_alice." in got, got
+        assert os.path.exists(os.path.join(d.lib, "log", "dump_alice"))
+    check(a, [("dump", "Dump what?"), ("dump nothing", "There is no nothing to dump.")])
     a.quit()
 
 
@@ -212,7 +219,7 @@ def test_shutdown_counts_down():
 
 try:
     run([test_an_ordinary_player_cannot_reach_them, test_goto_clone_destruct_reset,
-         test_update_shows_a_changed_room, test_people_kick_ban_and_status, test_eval,
+         test_update_shows_a_changed_room, test_people_kick_ban_and_status, test_eval_and_dump,
          test_shutdown_counts_down], d)
 finally:
     d.stop()
