@@ -27,6 +27,9 @@ void init() {
     tell_object(me, sprintf("kick: %O\n", "/cmds/admin/kick"->main("alice")));
     tell_object(me, sprintf("ban: %O\n", "/secure/bans"->ban("alice")));
     tell_object(me, sprintf("eval: %O\n", "/secure/eval"->run("shutdown(0)")));
+    tell_object(me, sprintf("shadow: %O\n", shadow(me, 1)));
+    tell_object(me, sprintf("release: %O\n", me->release_link(me)));
+    me->quit("quit by the cellar\n", "vanishes");
     "/daemon/shutdown"->start(0);
     tell_object(me, sprintf("policy: %O\n", MASTER_OB->valid_command("/cmds/admin/goto", me)));
 }
@@ -68,7 +71,8 @@ def test_an_ordinary_player_cannot_reach_them():
     c.expect("Password: ")
     c.line("pw-x")
     got = c.expect("policy: ", SHORT) + c.expect("\r\n")
-    for line in ["shutdown: 0", "kick: 0", "ban: 0", "eval: 0", "policy: 0"]:
+    for line in ["shutdown: 0", "kick: 0", "ban: 0", "eval: 0", "shadow: 0", "release: 0",
+                 "policy: 0"]:
         assert line in got, (line, got)
     c.line("up")
     c.expect("The village square")
