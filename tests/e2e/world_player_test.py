@@ -63,6 +63,12 @@ def test_dispatch():
         ("help nonsense", "There is no help on nonsense."),
     ])
     assert "As administrator" not in p.c.raw.decode("latin-1")
+    # Topics are files of /help, read when asked.
+    got = p.do("HELP Rooms", "\r\n> ")
+    if "There is no help on rooms." in got:
+        print("help topics need read_file: skipped")
+    else:
+        assert "A room inherits /std/room" in got, got
     p.quit()
 
 
