@@ -147,5 +147,5 @@ int valid_socket(object caller, string what, mixed *info) {
 }
 
 // parse_command's word lists.
-string *parse_command_prepos_list() { return ({ "in", "on", "with", "into", "from", "in front of" }); }
+string *parse_command_prepos_list() { return ({ "in front of", "in", "on", "with", "into", "from" }); }
 string parse_command_all_word() { return "all"; }
