@@ -378,11 +378,25 @@ def fd_count():
     return len(os.listdir("/proc/%d/fd" % d.proc.pid))
 
 
+def rss_kb():
+    with open("/proc/%d/status" % d.proc.pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
 def test_thousand_sockets_leave_no_descriptors():
     before = fd_count()
     assert sock("churn 1000", "CHURNED") == "CHURNED"
-    assert sock("churn 1000", "CHURNED") == "CHURNED"
     time.sleep(0.3)
+    assert fd_count() <= before, (before, fd_count())
+    # memory: after a first round has warmed up the allocator, three more
+    # thousand sockets keep the size about level (room for allocator noise)
+    rss = rss_kb()
+    for _ in range(3):
+        assert sock("churn 1000", "CHURNED") == "CHURNED"
+    assert rss_kb() - rss < 16 * 1024, (rss, rss_kb())
     assert fd_count() <= before, (before, fd_count())
 
 

@@ -130,11 +130,15 @@ mixed test_release_without_acquire_keeps_owner() {
     return 1;
 }
 
+int close_calls;
+
 mixed test_destructing_the_owner_closes_without_callback() {
     object o = clone_object(OTHER);
-    int s = o->make(), t = o->make();
+    int s = o->make(), t = o->make_with((: close_calls++ :));
     CHECK(s >= 0 && t >= 0);
+    close_calls = 0;
     destruct(o);
+    EQ(close_calls, 0);
     EQ(socket_status(s)[1], "CLOSED");
     EQ(socket_status(t)[1], "CLOSED");
     EQ(socket_status(s)[5], 0);

@@ -13,3 +13,5 @@ void c(int s) { closed++; }
 int query_closed() { return closed; }
 // Makes a stream socket with a close callback and answers its number.
 int make() { return socket_create(1, "r", "c"); }
+// The same with a close callback given by the caller.
+int make_with(function close_cb) { return socket_create(1, "r", close_cb); }
