@@ -12,6 +12,8 @@
 #define SAVE_PREFIX "/data/player_"
 #define TITLE_MAX 30
 
+inherit "/std/handling";
+
 string name;
 string location;
 string title;
@@ -209,6 +211,11 @@ void help() {
         ({ "go <direction>", "walk; or just n, s, e, w, u, d" }),
         ({ "title [text]", "set or clear your title" }),
         ({ "score", "your character" }),
+        ({ "get <thing>", "pick up: get apple, get all, get apple from bag" }),
+        ({ "drop <thing>", "put down what you carry" }),
+        ({ "give <thing> to <who>", "hand something to a player here" }),
+        ({ "put <thing> in <bag>", "put something into a container" }),
+        ({ "inventory", "what you carry; or just i" }),
         ({ "quit", "leave the world; you come back where you left" }),
     });
     write("Commands:\n");
@@ -286,6 +293,11 @@ int command_hook(string arg) {
     case "go": return go(arg);
     case "quit": quit(); return 1;
     case "snoop": return snoop_cmd(arg);
+    case "get": case "take": return do_get(arg);
+    case "drop": return do_drop(arg);
+    case "give": return do_give(arg);
+    case "put": return do_put(arg);
+    case "i": case "inventory": inventory(); return 1;
     case "shutdown":
         if (!admin)
             return 0;

@@ -90,6 +90,9 @@ int valid_override(string file, string name) {
 
 int valid_socket(object eff, string fun, mixed *info) { return 0; }
 
+// The word parse_command takes for "every one": get all.
+string parse_command_all_word() { return "all"; }
+
 int valid_bind(object binder, object old_owner, object new_owner) {
     return getuid(binder) == "Root";
 }

@@ -17,6 +17,15 @@ void set_short(string s) { short_desc = s; }
 void set_long(string s) { long_desc = s; }
 void set_exits(mapping m) { exits = m; }
 
+// Puts a new item into the room: names, adjectives, short description,
+// and whether it is a container.
+object add_item(string *ids, string *adjectives, string short, int container) {
+    object ob = clone_object("/std/item");
+    ob->setup(ids, adjectives, short, container);
+    ob->move_to(this_object());
+    return ob;
+}
+
 string query_short() { return short_desc; }
 string query_long() { return long_desc; }
 mapping query_exits() { return exits; }
@@ -70,15 +79,19 @@ string presence_text(object ob) {
 // one laid out in the room's width, and two labelled lines, the exits and
 // whoever else is here (left out when nobody is).
 string describe(object viewer) {
-    string *here = ({ });
+    string *here = ({ }), *things = ({ });
     string text, people;
     foreach (object ob in all_inventory(this_object()))
         if (ob != viewer && ob->query_name())
             here += ({ presence_text(ob) });
+        else if (!living(ob) && ob->query_short())
+            things += ({ ob->query_short() });
     text = sprintf("%s\n%-=*s", short_desc, WIDTH, long_desc);
     text += sprintf("  %-7s%-=*s\n", "Exits:", WIDTH - 9, exit_text() + ".");
     people = list_text(here);
     if (people != "")
         text += sprintf("  %-7s%-=*s\n", "Here:", WIDTH - 9, people + ".");
+    if (sizeof(things))
+        text += sprintf("  %-7s%-=*s\n", "Items:", WIDTH - 9, list_text(things) + ".");
     return text;
 }
