@@ -40,7 +40,7 @@ string author_file(string file) { return creator_file(file); }
 string domain_file(string file) { return creator_file(file); }
 
 string *epilog(int eflag) {
-    return ({ "/secure/accounts" });
+    return ({ "/secure/accounts", "/secure/http" });
 }
 
 void preload(string file) {
@@ -88,7 +88,11 @@ int valid_override(string file, string name) {
     return file[0..7] == "/secure/" || file[0..6] == "secure/";
 }
 
-int valid_socket(object eff, string fun, mixed *info) { return 0; }
+// LPC sockets: only the web page of who is online (/secure/http) may
+// use them.
+int valid_socket(object eff, string fun, mixed *info) {
+    return eff && file_name(eff) == "/secure/http";
+}
 
 // The word parse_command takes for "every one": get all.
 string parse_command_all_word() { return "all"; }
