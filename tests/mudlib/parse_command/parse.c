@@ -216,3 +216,14 @@ mixed test_reentry_errors_and_bad_candidates() {
     CHECK(catch(parse_command("get nest", ({ nested }), 5, x)));
     return 1;
 }
+
+mixed test_shadows_answer_for_the_shadowed() {
+    mixed x;
+    object ob = item(({ "vase" }), 0, 0);
+    EQ(parse_command("get vase", ({ ob }), "'get' %o", x), 1);
+    CHECK(clone_object("/parse_command/lib/disguise")->attach(ob));
+    EQ(parse_command("get vase", ({ ob }), "'get' %o", x), 0);
+    EQ(parse_command("get disguise", ({ ob }), "'get' %o", x), 1);
+    EQ(x, ob);
+    return 1;
+}
