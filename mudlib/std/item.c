@@ -1,26 +1,31 @@
-// item.c - a thing that can be picked up, carried, given and put into a
-// container: its names, adjectives and short description are what
-// parse_command matches the player's words against.
+// item.c - a thing that can be picked up, carried and dropped.
+//
+//     inherit "/std/item";
+//     void create() {
+//         set_name("mug");
+//         set_short("a pewter mug");
+//         set_long("A heavy mug with a dented rim.\n");
+//         set_weight(2);
+//     }
+//
+// set_no_get(text) makes it stay where it is; the text says why.
 
-string *ids = ({ });
-string *adjectives = ({ });
-string short_desc = "a thing";
-int container;
+inherit "/std/object";
 
-// Makes the item: names ({ "apple" }), adjectives ({ "red" }), the short
-// description ("a red apple") and whether things can be put into it.
-void setup(string *i, string *a, string s, int is_container) {
-    ids = i;
-    adjectives = a;
-    short_desc = s;
-    container = is_container;
+private int weight = 1;
+private string no_get;
+
+void set_weight(int w) { weight = w; }
+int query_weight() { return weight; }
+void set_no_get(string why) { no_get = why; }
+
+// 0 when `who` may take it, else the reason why not.
+string query_no_get() { return no_get; }
+
+// Moves it into `dest`: 1 when it went there.
+int move(object dest) {
+    if (!dest)
+        return 0;
+    move_object(dest);
+    return environment() == dest;
 }
-
-string query_short() { return short_desc; }
-int query_container() { return container; }
-
-string *parse_command_id_list() { return ids; }
-string *parse_command_adjective_id_list() { return adjectives; }
-
-// Moves the item; only an item can move itself.
-void move_to(object where) { move_object(where); }

@@ -80,7 +80,6 @@ def test_page_lists_who_is_online():
 
 
 def test_other_pages_and_bad_requests():
-    print("a", flush=True)
     assert get("/secret")[0] == 404
     assert raw(b"POST / HTTP/1.0\r\n\r\n").startswith(b"HTTP/1.0 400 Bad Request\r\n")
     assert raw(b"nonsense\n\n").startswith(b"HTTP/1.0 400 Bad Request\r\n")
