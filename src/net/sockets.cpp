@@ -212,18 +212,23 @@ int common_checks(int s) {
     return 0;
 }
 
+// The counters wrap around instead of overflowing.
+void bump(int* counter, int n) {
+    *counter = (int)((unsigned)*counter + (unsigned)n);
+}
+
 void count_in(int n) {
-    inet_socket_in_packets++;
-    inet_socket_in_volume += n;
-    inet_in_packets++;
-    inet_in_volume += n;
+    bump(&inet_socket_in_packets, 1);
+    bump(&inet_socket_in_volume, n);
+    bump(&inet_in_packets, 1);
+    bump(&inet_in_volume, n);
 }
 
 void count_out(int n) {
-    inet_socket_out_packets++;
-    inet_socket_out_volume += n;
-    inet_out_packets++;
-    inet_out_volume += n;
+    bump(&inet_socket_out_packets, 1);
+    bump(&inet_socket_out_volume, n);
+    bump(&inet_out_packets, 1);
+    bump(&inet_out_volume, n);
 }
 
 // A handler found the socket broken: closed with its close callback.
