@@ -103,18 +103,19 @@ def test_errors_show_where_they_are():
     admin.do("clone /obj/spring", "You clone /obj/spring#", "into the room.")
     # The administrator sees the error, its place and the trace; a prompt follows.
     got = admin.do("jump", "You jump on the spring.", "\r\n> ")
-    assert "Error: *Division by zero" in got, got
+    assert "Error: Division by zero" in got and "> > " not in got, got
     assert "at /obj/spring.c line 12" in got, got
     assert "fall() in /obj/spring.c line 12" in got and "do_jump() in /obj/spring.c line 16" in got, got
     p = Player(d, "finn")
     got = p.do("jump", "You jump on the spring.", "\r\n> ")
     assert "Something went wrong; it has been noted." in got and "spring.c" not in got, got
+    assert "> > " not in got, got
     p.do("say fine", "You say: fine")
     p.quit()
     log = d.output()
-    assert re.search(STAMP + r"error: \*Division by zero\n  at /obj/spring.c line 12\n", log), log
+    assert re.search(STAMP + r"error: Division by zero\n  at /obj/spring.c line 12\n", log), log
     # The error in a preloaded room's create() is in the log with its place.
-    assert re.search(STAMP + r"error during preload: \*the tower top is broken\n"
+    assert re.search(STAMP + r"error during preload: the tower top is broken\n"
                      r"  at /room/tower_top.c line 6\n", log), log
 
 
