@@ -7,6 +7,20 @@ string query_usage() { return "help [topic]"; }
 string query_summary() { return "this list; help <topic> for more"; }
 
 #define HELP_ROW "  %-18s %s\n"
+// The topics, until the driver can list a folder.
+#define TOPICS ({ "building", "commands", "npcs", "rooms" })
+
+// The names of the topic files of /help/.
+private string *topics() {
+    mixed files;
+    string *names = ({ });
+    if (catch (files = get_dir(HELP_DIR)) || !files)
+        return TOPICS;
+    foreach (string f in files)
+        if (valid_word(f))
+            names += ({ f });
+    return sort_array(names, 1);
+}
 
 private void rows(string dir, string *names) {
     foreach (string n in names) {
@@ -37,7 +51,7 @@ int do_command(string arg) {
             write("As administrator:\n");
             rows(ADMIN_CMDS, CMD_D->query_admin_commands());
         }
-        write("Topics: help building, help rooms, help npcs, help commands.\n");
+        write("Topics: " + list_text(topics()) + "; help <topic> to read one.\n");
         return 1;
     }
     if (!valid_word(arg)) {
