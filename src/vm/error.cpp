@@ -643,11 +643,3 @@ array* get_svalue_trace() {
     sp--;   // the caller receives the stack's reference
     return result;
 }
-
-// The efun throw(value): the value becomes what the innermost catch
-// returns.
-void f_throw() {
-    free_svalue(&catch_value);
-    catch_value = *sp--;
-    throw_error();
-}
