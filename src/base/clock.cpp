@@ -2,3 +2,4 @@
 #include "base/clock.h"
 
 int current_time = 0;
+int boot_time = 0;

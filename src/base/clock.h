@@ -7,3 +7,6 @@
 #pragma once
 
 extern int current_time;
+
+// Wall-clock seconds when the driver started.
+extern int boot_time;

@@ -23,6 +23,7 @@
 
 char* config_str[NUM_CONFIG_STRS];
 int config_int[NUM_CONFIG_INTS];
+int max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 port_def external_port[NUM_EXTERNAL_PORTS];
 char* config_file_path = nullptr;
 
@@ -323,6 +324,8 @@ static void scan_all_keys() {
     scan_config_line("reserved size : %d\n", &config_int[CFG_RESERVED_SIZE], 0);
     scan_config_line("hash table size : %d\n", &config_int[CFG_HASH_TABLE_SIZE], 1);
     scan_config_line("object table size : %d\n", &config_int[CFG_OBJECT_TABLE_SIZE], 1);
+    if (!scan_config_line("maximum logins per address : %d\n", &max_logins_per_address, 0))
+        max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 
     scan_external_ports(have_port_number);
 

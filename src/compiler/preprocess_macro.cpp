@@ -145,6 +145,17 @@ bool end_macro_expansion() {
     return true;
 }
 
+macro_defn* pop_macro_expansion() {
+    if (expansions.empty()) return nullptr;
+    macro_defn* m = expansions.back();
+    expansions.pop_back();
+    return m;
+}
+
+void resume_macro_expansion(macro_defn* m) {
+    expansions.push_back(m);
+}
+
 void reset_macro_expansions() {
     expansions.clear();
     expansions.shrink_to_fit();

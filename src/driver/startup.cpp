@@ -42,7 +42,6 @@
 #include "world/simul_efun.h"
 #include "world/simulate.h"
 
-int boot_time = 0;
 int t_flag = 0;
 int e_flag = 0;
 char* driver_executable_path = nullptr;

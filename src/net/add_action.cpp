@@ -304,6 +304,8 @@ bool process_user_command() {
         if (i < ip->input_end && (ip->input_buf[i] == '\r' || ip->input_buf[i] == '\n') &&
             ip->input_buf[i] != end)
             i++;
+        else if (i >= ip->input_end && end == '\r')
+            ip->conn_flags |= CF_AFTER_CR;
         ip->input_start = i;
     }
     clean_buf(ip);

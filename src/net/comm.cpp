@@ -27,6 +27,7 @@
 #include "base/debug_log.h"
 #include "base/rc.h"
 #include "base/signals.h"
+#include "net/accept_guard.h"
 #include "net/add_action.h"
 #include "net/telnet.h"
 #include "base/clock.h"
@@ -113,8 +114,12 @@ bool new_user_handler(int which) {
     int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&addr), &len);
     if (fd < 0) {
         if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
-            debug_message("System Error: %s:%s\n", "new_user_handler: accept", strerror(errno));
+            note_accept_failure(errno);
         return false;
+    }
+    if (too_many_logins_from(addr)) {
+        refuse_surplus_login(fd, addr);
+        return true;
     }
     if (set_nonblocking(fd) < 0) {
         debug_message("System Error: %s:%s\n", "new_user_handler: set_socket_nonblocking 1",
@@ -139,6 +144,7 @@ bool new_user_handler(int which) {
     ip->fail_message = const0;
     ip->mud_expect = -1;
     ip->slot = slot;
+    ip->conn_flags = CF_AT_LOGIN;
     for (int i = 0; i < NUM_SLC; i++) {
         ip->special_chars[i][0] = telnet::slc_default_flags[i];
         ip->special_chars[i][1] = telnet::slc_default_chars[i];
@@ -536,7 +542,8 @@ void ipc_remove() {
 void make_selectmasks() {
     poll_set.clear();
     poll_whom.clear();
-    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++)
+    bool paused = accept_paused();
+    for (int i = 0; i < NUM_EXTERNAL_PORTS && !paused; i++)
         if (external_port[i].port && external_port[i].fd >= 0) {
             poll_set.push_back({external_port[i].fd, POLLIN, 0});
             poll_whom.push_back({PK_LISTEN, i});
@@ -652,6 +659,12 @@ void process_network(int timeout_ms) {
 bool clean_buf(interactive* ip) {
     while (ip->input_start < ip->input_end && ip->input_buf[ip->input_start] == '\0')
         ip->input_start++;
+    if ((ip->conn_flags & CF_AFTER_CR) && ip->input_start < ip->input_end) {
+        // CR and LF of one line end came in separate reads.
+        ip->conn_flags &= ~CF_AFTER_CR;
+        if (ip->input_buf[ip->input_start] == '\n')
+            ip->input_start++;
+    }
     if (ip->conn_flags & CF_DISCARD_LINE) {
         while (ip->input_start < ip->input_end) {
             char c = ip->input_buf[ip->input_start++];
@@ -905,6 +918,7 @@ int replace_interactive(object* new_ob, object* old) {
     old->flags &= ~O_ONCE_INTERACTIVE;
     ip->owner = new_ob;
     ip->conn_flags |= CF_TRY_PROCESS_INPUT | CF_TRY_WRITE_PROMPT;
+    ip->conn_flags &= ~CF_AT_LOGIN;
     add_ref(new_ob, "exec");
     if (command_giver == old)
         set_command_giver(new_ob);

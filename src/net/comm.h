@@ -41,6 +41,11 @@ constexpr int CF_DISCARD_LINE = 0x800;
 constexpr int CF_NO_GA = 0x1000;
 constexpr int CF_LINEMODE = 0x2000;
 constexpr int CF_MXP = 0x4000;
+// The last line taken out ended in CR with nothing after it yet: an LF
+// that starts the next input belongs to that line end.
+constexpr int CF_AFTER_CR = 0x8000;
+// Not yet moved by exec() from the object connect() gave it.
+constexpr int CF_AT_LOGIN = 0x10000;
 
 // One user connection.  Held by all_users and by owner->interactive; the
 // record holds one reference to its owner.

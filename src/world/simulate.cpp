@@ -489,58 +489,8 @@ static void replace_vital_object(object* ob, bool is_master) {
     free_object(ob, "vital object reference");
 }
 
-void destruct_object(object* ob) {
-    if (restrict_destruct && restrict_destruct != ob)
-        error("Only this_object() can be destructed from move_or_destruct.\n");
-    if (ob->flags & O_DESTRUCTED)
-        return;
-    if (ob->flags & O_HAS_SOCKETS)
-        net_hooks.close_referencing_sockets(ob);
-    remove_object_from_stack(ob);
-
-    // Shadows: the base object takes every shadow with it.
-    if (ob->shadowed_by && !ob->shadowing) {
-        while (ob->shadowed_by) {
-            object* outer = ob->shadowed_by;
-            while (outer->shadowed_by)
-                outer = outer->shadowed_by;
-            object* inner = outer->shadowing;
-            inner->shadowed_by = nullptr;
-            outer->shadowing = nullptr;
-            destruct_object(outer);
-            if (ob->flags & O_DESTRUCTED)
-                return;
-        }
-        destruct_object(ob);
-        return;
-    }
-    if (ob->shadowing || ob->shadowed_by) {
-        if (ob->shadowing)
-            ob->shadowing->shadowed_by = ob->shadowed_by;
-        if (ob->shadowed_by)
-            ob->shadowed_by->shadowing = ob->shadowing;
-        ob->shadowing = ob->shadowed_by = nullptr;
-    }
-
-    while (ob->inventory_head) {
-        object* first = ob->inventory_head;
-        if (ob->environment)
-            push_object(ob->environment);
-        else
-            push_number(0);
-        // No reference is taken: a destructed object stays readable until
-        // the next backend turn, and an error here must not leak one.
-        object* saved_restrict = restrict_destruct;
-        restrict_destruct = first;
-        apply("move_or_destruct", first, 1, ORIGIN_DRIVER);
-        restrict_destruct = saved_restrict;
-        if (ob->flags & O_DESTRUCTED)
-            return;
-        if (!(first->flags & O_DESTRUCTED) && first->environment == ob)
-            destruct_object(first);
-        else if (ob->inventory_head == first)   // destructed yet still linked: take it out
-            unlink_from_environment(first);
-    }
+// The end of destruct_object for an object whose inventory is empty.
+static void finish_destruct(object* ob) {
     if (ob->interactive)
         net_hooks.save_ed_buffer(ob);
     if (ob->flags & O_SNOOPING) {
@@ -574,6 +524,86 @@ void destruct_object(object* ob) {
         num_hidden--;
         if (ob->interactive)
             num_hidden_users--;
+    }
+}
+
+// The start of destruct_object: false when ob is done with (it was
+// destructed already, or went with its shadows); true when its inventory
+// is to be emptied next.
+static bool begin_destruct(object* ob) {
+    if (restrict_destruct && restrict_destruct != ob)
+        error("Only this_object() can be destructed from move_or_destruct.\n");
+    if (ob->flags & O_DESTRUCTED)
+        return false;
+    if (ob->flags & O_HAS_SOCKETS)
+        net_hooks.close_referencing_sockets(ob);
+    remove_object_from_stack(ob);
+
+    // Shadows: the base object takes every shadow with it.
+    if (ob->shadowed_by && !ob->shadowing) {
+        while (ob->shadowed_by) {
+            object* outer = ob->shadowed_by;
+            while (outer->shadowed_by)
+                outer = outer->shadowed_by;
+            object* inner = outer->shadowing;
+            inner->shadowed_by = nullptr;
+            outer->shadowing = nullptr;
+            destruct_object(outer);
+            if (ob->flags & O_DESTRUCTED)
+                return false;
+        }
+        destruct_object(ob);
+        return false;
+    }
+    if (ob->shadowing || ob->shadowed_by) {
+        if (ob->shadowing)
+            ob->shadowing->shadowed_by = ob->shadowed_by;
+        if (ob->shadowed_by)
+            ob->shadowed_by->shadowing = ob->shadowing;
+        ob->shadowing = ob->shadowed_by = nullptr;
+    }
+
+    return true;
+}
+
+// Each object in the inventory is offered move_or_destruct(); one that
+// stays is destructed with its own inventory first.  The objects whose
+// inventories are being emptied are kept on a list instead of the C++
+// stack, so containers nested to any depth are safe.
+void destruct_object(object* ob) {
+    if (!begin_destruct(ob))
+        return;
+    std::vector<object*> emptying{ob};
+    while (!emptying.empty()) {
+        object* cur = emptying.back();
+        if (cur->flags & O_DESTRUCTED) {   // by the LPC code of a move_or_destruct
+            emptying.pop_back();
+            continue;
+        }
+        object* first = cur->inventory_head;
+        if (!first) {
+            emptying.pop_back();
+            finish_destruct(cur);
+            continue;
+        }
+        if (cur->environment)
+            push_object(cur->environment);
+        else
+            push_number(0);
+        // No reference is taken: a destructed object stays readable until
+        // the next backend turn, and an error here must not leak one.
+        object* saved_restrict = restrict_destruct;
+        restrict_destruct = first;
+        apply("move_or_destruct", first, 1, ORIGIN_DRIVER);
+        restrict_destruct = saved_restrict;
+        if (cur->flags & O_DESTRUCTED)
+            continue;
+        if (!(first->flags & O_DESTRUCTED) && first->environment == cur) {
+            if (begin_destruct(first))
+                emptying.push_back(first);
+        } else if (cur->inventory_head == first) {   // destructed yet still linked: take it out
+            unlink_from_environment(first);
+        }
     }
 }
 
