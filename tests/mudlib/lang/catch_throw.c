@@ -1,6 +1,6 @@
 // catch and throw: error texts with their leading "*", thrown values of
 // every type, nesting, returns out of catches, and the machine afterwards.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int zero() { return 0; }
 int divide(int a, int b) { return a / b; }

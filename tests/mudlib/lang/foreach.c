@@ -1,6 +1,6 @@
 // foreach over arrays, mappings and strings: empty collections, changes
 // made inside the loop, every kind of loop variable, long strings.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int first_over(int *a, int limit);
 void loop_over(mixed what);

@@ -1,6 +1,6 @@
 // The fused loop tests and increments on every value kind, with their
 // errors; argument passing with missing, extra and gathered arguments.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 mixed v(mixed x) { return x; }
 

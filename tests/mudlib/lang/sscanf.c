@@ -1,6 +1,6 @@
 // sscanf: each conversion, how %s finds its end, skips, partial matches
 // that leave variables alone, and the format errors.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 mixed err(function f) {
     mixed e = catch(evaluate(f));

@@ -1,7 +1,7 @@
 // switch tables at their edges: a long sorted table, a direct table with
 // negative and sparse values, dropped empty ranges, 0 among string labels,
 // values of the wrong type.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 // C1 makes one label; each level doubles.  The labels of one switch stand
 // on the parser's stack until the switch ends, which limits one switch to
