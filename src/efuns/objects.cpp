@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "world/reclaim.h"
 #include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
@@ -353,6 +352,15 @@ void f_virtualp() {
     push_number(yes);
 }
 
-void f_reclaim_objects() {
-    push_number(reclaim_objects());
+void f__this_object() {
+    if (gone(current_object))
+        push_number(0);
+    else
+        push_object(current_object);
+}
+
+void f_file_name() {
+    char* name = add_slash(sp->u.ob->name);
+    pop_stack();
+    push_malloced_string(name);
 }
