@@ -3,13 +3,10 @@
 // arguments and replacing the value at sp with the result.
 #pragma once
 
+#include "efuns/object_results.h"   // gone
 #include "net/comm.h"
 #include "values/object.h"
 #include "values/stack.h"
-
-inline bool gone(const object* ob) {
-    return !ob || (ob->flags & O_DESTRUCTED);
-}
 
 // Replaces the value at sp with ob (0 for a missing or destructed one).
 inline void put_object(object* ob) {
