@@ -7,6 +7,4 @@
 #pragma once
 
 extern int current_time;
-
-// Wall-clock seconds when the driver started.
-extern int boot_time;
+extern int boot_time;      // wall-clock seconds at entry, set once by start-up

@@ -1,6 +1,6 @@
 // Every kind of function pointer with bound and call arguments, captured
 // values, the object and program they run in, and calling errors.
-#include "/include/test.h"
+#define CHECK(c) if (!(c)) return #c
 
 inherit "/lang/lib/over";
 
