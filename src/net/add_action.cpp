@@ -14,6 +14,7 @@
 
 #include "base/limits.h"
 #include "driver/startup.h"
+#include "net/client_options.h"
 #include "net/comm.h"
 #include "net/telnet.h"
 #include "efuns/not_built.h"
@@ -246,8 +247,11 @@ static void run_command(interactive* ip, object* user, char* command) {
     }
     if (holds(command_giver, ip) && !ip->pending_input)
         print_prompt(ip);
-    if (holds(user, ip) && (ip->conn_flags & CF_TELNET_SEEN) && !(ip->conn_flags & CF_NO_GA))
+    if (holds(user, ip) && !ip->options && (ip->conn_flags & CF_TELNET_SEEN) &&
+        !(ip->conn_flags & CF_NO_GA))
         send_seq(ip, telnet::ga);
+    else if ((holds(user, ip) || holds(command_giver, ip)) && ip->options)
+        send_prompt_mark(ip);   // also after an exec, for the new object's prompt
     current_interactive = nullptr;
     restore_command_giver();
 }

@@ -29,6 +29,8 @@
 #include "base/signals.h"
 #include "net/accept_guard.h"
 #include "net/add_action.h"
+#include "net/client_options.h"
+#include "net/mccp.h"
 #include "net/telnet.h"
 #include "driver/backend.h"
 #include "world/hooks.h"
@@ -206,11 +208,17 @@ bool new_user_handler(int which) {
             send_seq(ip, telnet::do_ttype);
             send_seq(ip, telnet::do_naws);
             send_seq(ip, telnet::do_mxp);
+            if (port_client_options[which])
+                client_options_start(ip);
             flush_message(ip);
         }
         if (!(ob->flags & O_DESTRUCTED)) {
             svalue* r = safe_apply("logon", ob, 0, ORIGIN_DRIVER);
             (void)r;
+            // The login prompt is marked like every other prompt.
+            object* now = still_holds(ob, ip) ? ob : command_giver;
+            if (ip->options && now && still_holds(now, ip))
+                send_prompt_mark(ip);
         }
         restore_command_giver();
         return true;
@@ -694,6 +702,8 @@ bool cmd_in_buf(interactive* ip) {
 }
 
 int flush_message(interactive* ip) {
+    if (mccp_busy(ip))
+        return mccp_flush(ip);
     while (ip->out_length > 0) {
         int chunk = ip->out_write > ip->out_read ? ip->out_write - ip->out_read
                                                  : OUT_RING_SIZE - ip->out_read;
@@ -893,6 +903,7 @@ void remove_interactive(object* ob, int destructed) {
     }
     if (ip->prompt)
         free_string(ip->prompt);
+    client_options_free(ip);
     all_users[ip->slot] = nullptr;
     // The owner may have changed through exec() during net_dead().
     object* owner = ip->owner;
