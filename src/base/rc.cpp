@@ -19,6 +19,7 @@
 #include "base/limits.h"
 #include "base/xalloc.h"
 #include "os/dir.h"
+#include "base/fatal.h"
 
 char* config_str[NUM_CONFIG_STRS];
 int config_int[NUM_CONFIG_INTS];
@@ -37,7 +38,7 @@ static constexpr size_t VALUE_BUFFER_SIZE = 1024;
 static std::string* config_text = nullptr;
 
 [[noreturn]] static void config_exit() {
-    exit(-1);
+    stop_driver(-1);
 }
 
 static char* copy_config_string(const char* s) {

@@ -15,13 +15,14 @@
 
 #include "compiler/ident.h"
 #include "compiler/lex_input.h"
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"
 #include "base/rc.h"
 #include "vm/opcodes.h"
+#include "base/xalloc.h"
 
 // A value that is no terminal of the grammar: the parser reports a syntax
 // error when it receives it.
@@ -57,8 +58,7 @@ void push_function_context() {
     // Too deep is reported, but the context is still made, so that the
     // parser's pops stay paired with the pushes.
     if (function_context_depth >= MAX_FUNCTION_DEPTH) yyerror("Function pointers nested too deep.");
-    function_context_t* ctx = static_cast<function_context_t*>(std::malloc(sizeof(function_context_t)));
-    if (!ctx) std::abort();
+    function_context_t* ctx = static_cast<function_context_t*>(xalloc(sizeof(function_context_t)));
     ctx->num_parameters = 0;
     ctx->num_locals = 0;
     ctx->values_list = nullptr;
@@ -754,8 +754,7 @@ void start_new_file(int fd) {
     const char* file = current_file ? current_file : "";
     {
         size_t n = std::strlen(file);
-        char* text = static_cast<char*>(std::malloc(n + 4));
-        if (!text) std::abort();
+        char* text = static_cast<char*>(xalloc(n + 4));
         std::snprintf(text, n + 4, "\"/%s\"", file);
         add_define("__FILE__", -1, text);
         const char* slash = std::strrchr(file, '/');

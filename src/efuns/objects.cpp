@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "driver/reclaim.h"
+#include "world/reclaim.h"
 #include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"

@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "driver/startup.h"
+#include "base/clock.h"
 #include "net/client_options.h"
 #include "net/comm.h"
 #include "net/telnet.h"
-#include "efuns/not_built.h"
-#include "driver/backend.h"
-#include "world/hooks.h"
+#include "net/editor_hooks.h"
+#include "world/load_average.h"
 #include "world/simulate.h"
 #include "values/array.h"
 #include "values/stack.h"
@@ -30,6 +29,8 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+
+char* default_fail_message = nullptr;
 
 int tot_alloc_sentence = 0;
 object* current_interactive = nullptr;
@@ -232,7 +233,7 @@ static void run_command(interactive* ip, object* user, char* command) {
                 process_input(ip, command + 1);
             }
         } else if (ip->editor) {
-            ed_cmd(command);
+            editor_hooks.ed_cmd(command);
         } else {
             ip->conn_flags &= ~CF_NO_ESCAPE;
             if (!ip->pending_input) {

@@ -32,8 +32,8 @@
 #include "net/client_options.h"
 #include "net/mccp.h"
 #include "net/telnet.h"
-#include "driver/backend.h"
-#include "world/hooks.h"
+#include "base/clock.h"
+#include "world/net_hooks.h"
 #include "world/master.h"
 #include "world/save_object.h"
 #include "world/simulate.h"
@@ -47,6 +47,7 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "base/fatal.h"
 
 interactive** all_users = nullptr;
 int user_slots = 0;
@@ -72,7 +73,7 @@ std::vector<poll_who> poll_whom;
 
 [[noreturn]] void port_failure(const char* tag, int status) {
     debug_message("System Error: %s:%s\n", tag, strerror(errno));
-    exit(status);
+    stop_driver(status);
 }
 
 int set_nonblocking(int fd) {
@@ -872,7 +873,7 @@ void remove_interactive(object* ob, int destructed) {
         flush_message(ip);
     ip->conn_flags |= CF_CLOSING;
     if (ip->editor)
-        save_ed_buffer(ob);
+        net_hooks.save_ed_buffer(ob);
     if (!destructed) {
         save_command_giver(ob);
         safe_apply("net_dead", ob, 0, ORIGIN_DRIVER);

@@ -116,7 +116,7 @@ int wait_for_sockets(int timeout_ms);
 // Handles every socket the last wait found ready: accepts, reads, telnet,
 // flushes.  May run LPC code.
 void process_io();
-// The backend's network step (process_network of world/hooks.h):
+// The backend's network step:
 // opens the ports on its first call, then make_selectmasks(), the wait
 // and process_io().
 void process_network(int timeout_ms);
@@ -126,6 +126,10 @@ int max_users();
 void clear_snoops_by(object* ob);
 // Tries to reach the configured address server again.
 void reconnect_addr_server();
+// -N: the address server is never contacted.
+extern int no_ip_demon;
+// The reset scan's retry: reconnect_addr_server() unless -N was given.
+void retry_addr_server();
 
 // Output to a user.  add_message copies text into the ring (carriage
 // returns before newlines except on binary ports; snoopers and shadows see

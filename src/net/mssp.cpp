@@ -1,11 +1,11 @@
 // net/mssp.cpp - building the MSSP table.
 #include "net/mssp.h"
 
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/rc.h"
 #include "base/version.h"
 #include "net/client_options.h"
@@ -23,9 +23,6 @@
 namespace {
 
 constexpr char MSSP_VAR = 1, MSSP_VAL = 2;
-
-// When this process started: UPTIME is reported as that moment.
-const time_t process_start = time(nullptr);
 
 using table = std::map<std::string, std::vector<std::string>>;
 
@@ -98,7 +95,7 @@ bool mssp_send(interactive* ip) {
     char version[64];
     t.try_emplace("NAME", std::vector<std::string>{clean(config_str[CFG_MUD_NAME] ? config_str[CFG_MUD_NAME] : "")});
     t.try_emplace("PLAYERS", std::vector<std::string>{std::to_string(num_user - num_hidden_users)});
-    t.try_emplace("UPTIME", std::vector<std::string>{std::to_string(static_cast<long long>(process_start))});
+    t.try_emplace("UPTIME", std::vector<std::string>{std::to_string(boot_time)});
     t.try_emplace("PORT", std::vector<std::string>{std::to_string(ip->local_port)});
     t.try_emplace("CODEBASE", std::vector<std::string>{clean(get_version(version, sizeof version))});
     std::string msg;

@@ -8,10 +8,11 @@
 #include "values/array.h"
 #include "values/buffer.h"
 #include "values/class.h"
-#include "values/external_records.h"
+#include "values/funp.h"
+#include "values/object.h"
 #include "values/mapping.h"
 #include "values/stralloc.h"
-#include "vm/error.h"
+#include "base/error.h"
 
 const svalue const0  = {T_NUMBER, 0, {.number = 0}};
 const svalue const1  = {T_NUMBER, 0, {.number = 1}};

@@ -15,7 +15,7 @@
 
 #include "base/debug_log.h"
 #include "base/limits.h"
-#include "driver/startup.h"
+#include "base/clock.h"
 #include "values/outbuf.h"
 #include "values/svalue_to_string.h"
 #include "values/stack.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "compiler/lex.h"
 #include "base/fatal.h"
 #include "base/rc.h"
