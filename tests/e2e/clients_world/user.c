@@ -61,9 +61,12 @@ int do_sendbad(string arg) {
 }
 
 int do_big(string arg) {
-    string s = repeat_string("x", 1000);
+    string s = "x";
     mixed *a = ({ });
     int i;
+    for (i = 0; i < 10; i++)
+        s += s;
+    s = s[0..999];
     for (i = 0; i < 60; i++)
         a += ({ s });
     write("SENT[" + send_gmcp(this_object(), "Test.Big", a) + "]\n");
@@ -87,7 +90,8 @@ int do_opts(string arg) {
 }
 
 int do_lines(string arg) {
-    int i, n = to_int(arg);
+    int i, n;
+    sscanf(arg, "%d", n);
     for (i = 0; i < n; i++)
         write("line " + i + " of the room text that every client reads\n");
     write("LINES DONE\n");
