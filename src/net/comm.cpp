@@ -563,7 +563,7 @@ void make_selectmasks() {
         short ev = 0;
         if (!(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY)))
             ev |= POLLIN;
-        if (ip->out_length > 0)
+        if (ip->out_length > 0 || mccp_wire_waiting(ip))
             ev |= POLLOUT;
         if (ip->conn_flags & CF_LINK_DEAD)
             ev |= POLLIN;   // seen at once, so that it is removed
@@ -869,8 +869,10 @@ void remove_interactive(object* ob, int destructed) {
             debug_message("Double call to remove_interactive()\n");
         return;
     }
-    if (!(ip->conn_flags & CF_LINK_DEAD))
+    if (!(ip->conn_flags & CF_LINK_DEAD)) {
+        mccp_end(ip);   // a compressed stream ends properly before the close
         flush_message(ip);
+    }
     ip->conn_flags |= CF_CLOSING;
     if (ip->editor)
         net_hooks.save_ed_buffer(ob);

@@ -92,6 +92,10 @@ bool mccp_busy(const interactive* ip) {
     return ip->options && (ip->options->zs || !ip->options->wire.empty());
 }
 
+bool mccp_wire_waiting(const interactive* ip) {
+    return ip->options && !ip->options->wire.empty();
+}
+
 bool mccp_queue(interactive* ip, const char* bytes, size_t n) {
     client_options* co = ip->options;
     if (!co || (ip->conn_flags & (CF_CLOSING | CF_LINK_DEAD)) || co->wire.size() + n > CLIENT_WIRE_LIMIT)

@@ -22,6 +22,9 @@ void mccp_free(interactive* ip);
 // Whether flushes of ip must go through mccp_flush (compressing, or bytes
 // still waiting in the wire buffer).
 bool mccp_busy(const interactive* ip);
+// Whether bytes taken from the ring still wait for the socket (the wait
+// must then watch it for writing).
+bool mccp_wire_waiting(const interactive* ip);
 // Queues bytes too long for the output ring behind what the ring holds
 // (compressed while compressing) and flushes.  False, nothing queued, when
 // the wire buffer would pass its limit or the connection is closing.

@@ -284,6 +284,16 @@ def test_mccp2_on_off_and_on_again():
     got = inf.read_until(b"LINES DONE\r\n> " + GA_MARK)
     assert got.startswith(cmd(WILL, MCCP2) + bytes([IAC, SB, MCCP2, IAC, SE]) + b"line 0"), got
     assert inf.z is not None
+    # Leaving: the stream ends before the connection closes.
+    c.line("quit")
+    assert inf.read_until(b"Bye\r\n") == b"Bye\r\n"
+    c.sock.settimeout(10)
+    while True:
+        d = c.sock.recv(65536)
+        if not d:
+            break
+        inf.feed(d)
+    assert inf.z is None and inf.plain == b"", inf.plain
     c.close()
 
 

@@ -14,6 +14,13 @@ void setup_verbs() {
     add_action("do_lines", "lines");
     add_action("do_ask", "ask");
     add_action("do_become", "become");
+    add_action("do_quit", "quit");
+}
+
+int do_quit(string arg) {
+    write("Bye\n");
+    destruct(this_object());
+    return 1;
 }
 
 void logon() {
