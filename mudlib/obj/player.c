@@ -78,6 +78,22 @@ int setup(string who, object login) {
     return 1;
 }
 
+// GMCP for clients that agreed to it (send_gmcp does nothing for the
+// others): the room after every move, so that a client can draw its map.
+void send_room_info() {
+    object env = environment();
+    if (env)
+        send_gmcp(this_object(), "Room.Info", ([ "id": file_name(env),
+                                                 "name": env->query_short(),
+                                                 "exits": env->query_exits() ]));
+}
+
+// A client's GMCP messages: Core.Ping is answered, the rest is ignored.
+void gmcp(string package, mixed value) {
+    if (package == "Core.Ping")
+        send_gmcp(this_object(), "Core.Ping");
+}
+
 void look() {
     object env = environment();
     if (!env) {
@@ -103,7 +119,11 @@ void move_player(string dest, string how) {
         move_object(dest);
     say(cap() + " " + how + ".\n");
     save_me();
+    if (!env)
+        send_gmcp(this_object(), "Char.Name", ([ "name": name, "fullname": cap() +
+                                                 (title ? " " + title : "") ]));
     look();
+    send_room_info();
 }
 
 int go(string dir) {
@@ -313,4 +333,5 @@ void reconnected() {
     write("You are back.\n");
     say(cap() + " is back.\n");
     look();
+    send_room_info();
 }

@@ -217,8 +217,9 @@ bool new_user_handler(int which) {
             svalue* r = safe_apply("logon", ob, 0, ORIGIN_DRIVER);
             (void)r;
             // The login prompt is marked like every other prompt.
+            // ip may be gone: only compared until an owner is seen to hold it.
             object* now = still_holds(ob, ip) ? ob : command_giver;
-            if (ip->options && now && still_holds(now, ip))
+            if (now && still_holds(now, ip) && ip->options)
                 send_prompt_mark(ip);
         }
         restore_command_giver();
