@@ -324,6 +324,17 @@ int client_options_sub_end(interactive* ip) {
     }
 }
 
+void client_options_erase(interactive* ip) {
+    if (ip->input_end <= ip->input_start)
+        return;
+    unsigned char last = ip->input_buf[--ip->input_end];
+    if (!(ip->options->agreed & CO_UTF8))
+        return;
+    // Continuation bytes (10xxxxxx) go with the lead byte before them.
+    while ((last & 0xC0) == 0x80 && ip->input_end > ip->input_start)
+        last = ip->input_buf[--ip->input_end];
+}
+
 void send_prompt_mark(interactive* ip) {
     if (ip->options && (ip->options->agreed & CO_EOR)) {
         static const unsigned char eor[] = {IAC, EOR};

@@ -72,6 +72,10 @@ void client_options_sub_byte(interactive* ip, unsigned char c);
 // -1 the connection went away.  Clears the collected bytes either way.
 int client_options_sub_end(interactive* ip);
 
+// A backspace in line mode: removes the last character typed, all the
+// bytes of it once UTF-8 is agreed.
+void client_options_erase(interactive* ip);
+
 // Marks the end of a prompt on a connection with the record: IAC EOR when
 // the client agreed to EOR, else IAC GA unless go-ahead is suppressed.
 // (The client may not have answered any offer yet when the first prompt

@@ -199,6 +199,8 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
             } else if (c == 8 || c == 127) {
                 if (ip->conn_flags & CF_CHAR_MODE)
                     store(ip, c);
+                else if (ip->options)
+                    client_options_erase(ip);   // a whole character once UTF-8 is agreed
                 else if (ip->input_end > ip->input_start)
                     ip->input_end--;
             } else {

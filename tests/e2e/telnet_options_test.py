@@ -298,13 +298,20 @@ def test_mccp2_on_off_and_on_again():
 
 
 def test_charset_and_binary():
-    # Accepted.
-    c = login()
+    # A backspace takes one byte before the agreement.
+    c = login(before=cmd(DO, GMCP))
+    c.send('send Test.T "\u00e9\u00e9'.encode() + b"\x08\"\r\n")
+    got = c.expect_raw(GA_MARK)
+    assert got == gmcp('Test.T "\u00e9\ufffd"') + b"SENT[1]\r\n> " + GA_MARK, got
+    # Accepted: a backspace takes a whole character.
     c.send(cmd(DO, CHARSET))
     got = c.expect_raw(bytes([IAC, SE]))
     assert got == sub(CHARSET, b"\x01;UTF-8"), got
     c.send(sub(CHARSET, b"\x02UTF-8"))
     assert b" utf8=1 " in settle(c)
+    c.send('send Test.T "\u00e9\u00e9'.encode() + b"\x08\"\r\n")
+    got = c.expect_raw(GA_MARK)
+    assert got == gmcp('Test.T "\u00e9"'.encode()) + b"SENT[1]\r\n> " + GA_MARK, got
     c.close()
     # Rejected.
     c = login()
