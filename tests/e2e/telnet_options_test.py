@@ -166,10 +166,11 @@ def test_gmcp_split_at_every_byte():
     c = login(before=cmd(DO, GMCP))
     c.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     msg = gmcp('Room.Info {"name":"\u00e9 hall","exits":["n","s"]}'.encode("utf-8"))
-    for b in msg + b"opts\r\n":
+    # Negotiation, a subnegotiation and a command, one byte per packet.
+    for b in cmd(DO, EOR) + msg + b"opts\r\n":
         c.send(bytes([b]))
         time.sleep(0.005)
-    got = c.expect_raw(GA_MARK)
+    got = c.expect_raw(EOR_MARK)
     assert re.match(rb'GMCP\[Room.Info\]\[\(\[("exits":\(\{"n","s",\}\),|"name":"\xc3\xa9 hall",){2}'
                     rb'\]\)\]\r\nOPTS', got), got
     c.close()
