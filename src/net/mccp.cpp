@@ -63,7 +63,9 @@ bool mccp_start(interactive* ip) {
     // Everything queued so far, the marker last, goes out in the clear.
     drain_ring(ip, Z_SYNC_FLUSH);
     z_stream* zs = new z_stream{};
-    if (deflateInit(zs, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    // The fastest level: with a thousand clients the deflate time is what
+    // the driver feels, and room text compresses well at any level.
+    if (deflateInit(zs, Z_BEST_SPEED) != Z_OK) {
         delete zs;
         return false;
     }
