@@ -192,8 +192,6 @@ void clear_notify(object* user) {
     ip->conn_flags &= ~CF_FAIL_IS_FUNCTION;
 }
 
-// Runs one command taken from ip's buffer for user (steps from pushing
-// the command giver to the go-ahead).  May run LPC code.
 // Whether the connection that was in all_users[slot] is still there (with
 // any owner: an exec may have moved it).  No connection is accepted while
 // a command runs, so a record freed meanwhile cannot come back in the slot.
@@ -202,6 +200,8 @@ static bool connection_lives(interactive* ip, int slot) {
            !(ip->owner->flags & O_DESTRUCTED);
 }
 
+// Runs one command taken from ip's buffer for user (steps from pushing
+// the command giver to the go-ahead).  May run LPC code.
 static void run_command(interactive* ip, object* user, char* command) {
     int slot = ip->slot;
     save_command_giver(user);
