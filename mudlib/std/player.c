@@ -42,7 +42,9 @@ string query_location() { return location; }
 
 // Seconds since the link was lost, or 0 while a player is connected.
 int query_link_dead() {
-    return link_dead_since ? time() - link_dead_since + 1 : 0;
+    if (!link_dead_since || interactive(this_object()))
+        return 0;
+    return time() - link_dead_since + 1;
 }
 
 string cap() { return cap_name(name); }
