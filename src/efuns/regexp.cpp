@@ -1,0 +1,165 @@
+// efuns/regexp.cpp - the pattern efuns regexp and reg_assoc on the
+// regular-expression engine.
+//
+// Patterns are compiled in the efuns' mode (regexp_user 1, plain
+// parentheses group) and a compile error is raised with the engine's
+// message.  Compiled expressions are held by owners that free them however
+// the efun ends: a match can raise the evaluation-cost abort.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "efuns/efun_table.h"
+#include "values/stack.h"
+#include "vm/interpret.h"
+#include "vm/error.h"
+#include "vm/regexp.h"
+
+namespace {
+
+using compiled = std::unique_ptr<regexp, void (*)(regexp*)>;
+
+compiled compile(const char* pattern) {
+    regexp_user = 1;
+    compiled re(regcomp(pattern, 0), regfree);
+    if (!re) error("%s", regexp_error);
+    return re;
+}
+
+// Flag bits of regexp(array, pattern, flags).
+constexpr int REGEXP_WITH_INDEX = 1;   // each selected element preceded by its 1-based index
+constexpr int REGEXP_EXCLUDE = 2;      // select the elements that do not match
+
+// The elements of arr selected by the pattern.
+array* match_regexp(array* arr, const char* pattern, int flags) {
+    if (arr->size == 0) return allocate_empty_array(0);
+    compiled re = compile(pattern);
+    std::vector<int> chosen;
+    for (int i = 0; i < arr->size; i++) {
+        const svalue* v = &arr->item[i];
+        if (v->type != T_STRING) continue;
+        bool hit = regexec(re.get(), v->u.string) != 0;
+        if (hit != ((flags & REGEXP_EXCLUDE) != 0)) chosen.push_back(i);
+    }
+    int per = (flags & REGEXP_WITH_INDEX) ? 2 : 1;
+    array* out = allocate_empty_array((int)chosen.size() * per);
+    svalue* w = out->item;
+    for (int i : chosen) {
+        if (per == 2) {
+            *w = const0;
+            (w++)->u.number = i + 1;
+        }
+        assign_svalue_no_free(w++, &arr->item[i]);
+    }
+    return out;
+}
+
+// A new malloced string of the bytes [from, to).
+svalue piece(const char* from, const char* to) {
+    svalue v;
+    v.type = T_STRING;
+    v.subtype = STRING_MALLOC;
+    v.u.string = int_string_copy_n(from, size_t(to - from));
+    return v;
+}
+
+}  // namespace
+
+void f_regexp() {
+    int n = st_num_arg;
+    svalue* args = sp - n + 1;
+    int flags = 0;
+    if (n == 3) {
+        if (args[2].type != T_NUMBER) error("Bad argument 3 to regexp()\n");
+        if (args[0].type == T_STRING) error("3rd argument illegal for regexp(string, string)\n");
+        flags = args[2].u.number;
+        pop_stack();
+    }
+    if (args[0].type == T_STRING) {
+        compiled re = compile(args[1].u.string);
+        int hit = regexec(re.get(), args[0].u.string) != 0;
+        re.reset();
+        pop_2_elems();
+        push_number(hit);
+        return;
+    }
+    array* out = match_regexp(args[0].u.arr, args[1].u.string, flags);
+    pop_2_elems();
+    push_refed_array(out);
+}
+
+// Splits the string into the matches of the patterns and the text between
+// them.  At each position the pattern whose match starts right there wins
+// at once; otherwise the earliest match, the lower index on a tie.  The
+// result is ({ pieces, tokens }): 2n + 1 pieces for n matches, the matches
+// at the odd places with their pattern's token, the rest with the default.
+void f_reg_assoc() {
+    int n = st_num_arg;
+    svalue* args = sp - n + 1;
+    if (args[2].type != T_ARRAY) error("Bad argument 3 to reg_assoc()\n");
+    array* pats = args[1].u.arr;
+    array* toks = args[2].u.arr;
+    if (pats->size != toks->size) error("Pattern and token array sizes must be identical.\n");
+    for (int i = 0; i < pats->size; i++)
+        if (pats->item[i].type != T_STRING) error("Non-string found in pattern array.\n");
+    const svalue* deflt = n == 4 ? &args[3] : &const0;
+    const char* str = args[0].u.string;
+
+    struct found {
+        int pattern;
+        const char* start;
+        const char* end;
+    };
+    std::vector<found> matches;
+    if (pats->size > 0) {
+        std::vector<compiled> res;
+        res.reserve(pats->size);
+        for (int i = 0; i < pats->size; i++) res.push_back(compile(pats->item[i].u.string));
+        for (const char* at = str; *at;) {
+            int best = -1;
+            const char* best_start = nullptr;
+            for (int i = 0; i < (int)res.size(); i++) {
+                if (!regexec(res[i].get(), at)) continue;
+                const char* s = res[i]->startp[0];
+                if (best < 0 || s < best_start) {
+                    best = i;
+                    best_start = s;
+                }
+                if (s == at) break;
+            }
+            if (best < 0) break;
+            const char* end = res[best]->endp[0];
+            matches.push_back({best, best_start, end});
+            at = end;
+            if (best_start == end) {
+                if (!*at) break;
+                at++;
+            }
+        }
+    }
+
+    int count = (int)matches.size();
+    array* texts = allocate_empty_array(2 * count + 1);
+    // Filled before the next allocation can raise, so both stay sound.
+    const char* from = str;
+    for (int i = 0; i < count; i++) {
+        texts->item[2 * i] = piece(from, matches[i].start);
+        texts->item[2 * i + 1] = piece(matches[i].start, matches[i].end);
+        from = matches[i].end;
+    }
+    texts->item[2 * count] = piece(from, from + std::strlen(from));
+    push_refed_array(texts);
+    array* tokens = allocate_empty_array(2 * count + 1);
+    for (int i = 0; i < count; i++) {
+        assign_svalue_no_free(&tokens->item[2 * i], deflt);
+        assign_svalue_no_free(&tokens->item[2 * i + 1], &toks->item[matches[i].pattern]);
+    }
+    assign_svalue_no_free(&tokens->item[2 * count], deflt);
+    push_refed_array(tokens);
+    array* result = allocate_empty_array(2);
+    result->item[0] = sp[-1];
+    result->item[1] = sp[0];
+    sp -= 2;
+    pop_n_elems(n);
+    push_refed_array(result);
+}
