@@ -56,6 +56,11 @@ constexpr int HASWIDTH = 1;   // never matches the empty string
 constexpr int SIMPLE = 2;     // matches exactly one byte: STAR/PLUS operand
 constexpr int WORST = 0;
 
+// Matcher steps per unit of evaluation cost.  A step (one node tried, one
+// backtrack) is a fraction of the work of an interpreted instruction, and
+// at this rate a linear match over a subject at the length limit fits in a
+// usual budget while exponential backtracking still meets its end.
+constexpr int64_t STEPS_PER_COST = 4;
 // The matcher charges this many steps at a time to the evaluation budget.
 constexpr int64_t CHARGE_BATCH = 1024;
 // Choice points beyond this many mean a pattern and subject that no budget
@@ -464,7 +469,7 @@ struct matcher {
         if (pending >= CHARGE_BATCH) {
             int64_t p = pending;
             pending = 0;
-            charge_eval_cost(p);
+            charge_eval_cost(p / STEPS_PER_COST);
         }
     }
 
@@ -652,9 +657,13 @@ int match(regexp* prog, const char* subject, bool here_only) {
 
     matcher m;
     m.bol = subject;
+    // A single top-level alternative needs no choice point: start at its
+    // operand.
+    const uint8_t* first = program + 1;
+    if (op_of(next_of(first)) == END) first = operand_of(first);
     auto attempt = [&](const char* at) {
         for (int i = 0; i < NSUBEXP; i++) m.startp[i] = m.endp[i] = nullptr;
-        const char* end = m.run(program + 1, at);
+        const char* end = m.run(first, at);
         if (!end) return false;
         for (int i = 1; i < NSUBEXP; i++) {
             // A group whose end was never reached took no part.
@@ -672,7 +681,6 @@ int match(regexp* prog, const char* subject, bool here_only) {
         found = attempt(subject);
     } else if (prog->regstart) {
         for (const char* s = subject; (s = std::strchr(s, prog->regstart)) != nullptr; s++) {
-            m.step();
             if (attempt(s)) {
                 found = 1;
                 break;
@@ -681,14 +689,13 @@ int match(regexp* prog, const char* subject, bool here_only) {
     } else {
         const char* s = subject;
         do {
-            m.step();
             if (attempt(s)) {
                 found = 1;
                 break;
             }
         } while (*s++);
     }
-    if (m.pending) charge_eval_cost(m.pending);
+    if (m.pending) charge_eval_cost(m.pending / STEPS_PER_COST);
     return found;
 }
 
