@@ -6,9 +6,9 @@
 // holds only the bytes from space (no bit set) to underscore.
 #include <cstring>
 
-#include "driver/rc.h"
-#include "efuns/efun_table.h"
+#include "base/rc.h"
 #include "values/stack.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "efuns/efun_table.h"
 #include "values/stack.h"
-#include "vm/interpret.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
+#include "vm/interpret.h"
 #include "vm/regexp.h"
 
 namespace {

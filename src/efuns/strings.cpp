@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/limits.h"
-#include "efuns/efun_table.h"
+#include "base/limits.h"
+#include "values/object.h"
 #include "values/stack.h"
-#include "vm/interpret.h"
 #include "vm/apply.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
 #include "vm/function.h"
-#include "world/object.h"
+#include "vm/interpret.h"
 
 namespace {
 

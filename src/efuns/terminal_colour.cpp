@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/limits.h"
-#include "efuns/efun_table.h"
+#include "base/fatal.h"
+#include "base/limits.h"
 #include "values/mapping.h"
 #include "values/stack.h"
-#include "vm/interpret.h"
+#include "vm/efun_table.h"
 #include "vm/error.h"
+#include "vm/interpret.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "efuns/efun_table.h"
+#include "values/object.h"
 #include "values/stack.h"
+#include "vm/efun_table.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-#include "world/object.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "vm/eoperators_test_util.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
 #include "vm/regexp.h"
-#include "vm/eoperators_test_util.h"
 
 namespace {
 
