@@ -3,10 +3,11 @@
 //
 // Patterns are compiled in the efuns' mode (regexp_user 1, plain
 // parentheses group) and a compile error is raised with the engine's
-// message.  Compiled expressions are held by owners that free them however
-// the efun ends: a match can raise the evaluation-cost abort.
+// message.  A match can raise the evaluation-cost abort, so compiled
+// expressions are held by owners that let go of them however the efun ends.
+#include <cstdint>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "values/stack.h"
@@ -17,13 +18,68 @@
 
 namespace {
 
-using compiled = std::unique_ptr<regexp, void (*)(regexp*)>;
+// Recently compiled patterns: mudlib code matches the same few patterns
+// over and over, and compiling costs more than most matches.  An entry in
+// use is never evicted; a borrowed expression is given back by its
+// `compiled` holder however the efun ends.
+struct cached_pattern {
+    std::string text;
+    regexp* re = nullptr;
+    int busy = 0;          // holders borrowing it
+    uint64_t used = 0;     // for least-recently-used eviction
+};
+constexpr int PATTERN_CACHE_SIZE = 16;
+cached_pattern pattern_cache[PATTERN_CACHE_SIZE];
+uint64_t pattern_clock = 0;
 
+// A compiled expression held for one efun call: borrowed from the cache,
+// or owned when every cache entry was busy.
+struct compiled {
+    regexp* re = nullptr;
+    cached_pattern* entry = nullptr;
+
+    compiled() = default;
+    compiled(const compiled&) = delete;
+    compiled& operator=(const compiled&) = delete;
+    compiled(compiled&& o) noexcept : re(o.re), entry(o.entry) { o.re = nullptr, o.entry = nullptr; }
+    ~compiled() {
+        if (entry)
+            entry->busy--;
+        else
+            regfree(re);
+    }
+    regexp* get() const { return re; }
+    regexp* operator->() const { return re; }
+};
+
+// The compiled pattern (efun mode: plain parentheses group), raising the
+// engine's message when it does not compile.
 compiled compile(const char* pattern) {
+    compiled c;
+    cached_pattern* slot = nullptr;
+    for (cached_pattern& e : pattern_cache) {
+        if (e.re && e.text == pattern) {
+            e.busy++;
+            e.used = ++pattern_clock;
+            c.re = e.re;
+            c.entry = &e;
+            return c;
+        }
+        if (!e.busy && (!slot || (slot->re && (!e.re || e.used < slot->used)))) slot = &e;
+    }
     regexp_user = 1;
-    compiled re(regcomp(pattern, 0), regfree);
+    regexp* re = regcomp(pattern, 0);
     if (!re) error("%s", regexp_error);
-    return re;
+    c.re = re;
+    if (slot) {
+        regfree(slot->re);
+        slot->text = pattern;
+        slot->re = re;
+        slot->busy = 1;
+        slot->used = ++pattern_clock;
+        c.entry = slot;
+    }
+    return c;
 }
 
 // Flag bits of regexp(array, pattern, flags).
@@ -78,7 +134,6 @@ void f_regexp() {
     if (args[0].type == T_STRING) {
         compiled re = compile(args[1].u.string);
         int hit = regexec(re.get(), args[0].u.string) != 0;
-        re.reset();
         pop_2_elems();
         push_number(hit);
         return;

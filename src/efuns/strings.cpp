@@ -121,11 +121,33 @@ void f_strsrch() {
 // ---------------------------------------------------------------------------
 // replace_string.
 
+// The Horspool scan for patterns of m >= 2 bytes: each skip entry starts at
+// m and becomes m - 1 - i for the pattern byte at index i.  The byte under
+// the pattern's last position gives the skip; a zero entry compares the
+// whole pattern there, and a mismatch moves on one byte.  `found` is
+// called with each occurrence (without overlap) until it answers true.
+template <class Skip, class Found>
+static void horspool(const char* s, size_t slen, const char* pat, size_t m, Found found) {
+    Skip skip[256];
+    for (Skip& k : skip) k = (Skip)m;
+    for (size_t i = 0; i < m; i++) skip[(unsigned char)pat[i]] = (Skip)(m - 1 - i);
+    size_t pos = 0;
+    while (pos + m <= slen) {
+        size_t k = skip[(unsigned char)s[pos + m - 1]];
+        if (k) {
+            pos += k;
+        } else if (std::memcmp(s + pos, pat, m) == 0) {
+            if (found(pos)) return;
+            pos += m;
+        } else {
+            pos++;
+        }
+    }
+}
+
 // The starting positions of the occurrences of pat in s numbered first to
 // last (from 1, left to right, without overlap); the scan stops after the
-// one numbered last.  Patterns of two or more bytes are found with a
-// Horspool skip table whose entries start at the pattern length and become
-// m - 1 - i for the byte at index i.
+// one numbered last.
 static std::vector<uint32_t> occurrences(const char* s, size_t slen, const char* pat, size_t m, long first,
                                          long last) {
     std::vector<uint32_t> hits;
@@ -139,22 +161,10 @@ static std::vector<uint32_t> occurrences(const char* s, size_t slen, const char*
     if (m == 1) {
         for (const char* p = s; (p = (const char*)std::memchr(p, pat[0], slen - size_t(p - s))) != nullptr; p++)
             if (found(size_t(p - s))) break;
-        return hits;
-    }
-    size_t skip[256];
-    for (size_t& k : skip) k = m;
-    for (size_t i = 0; i < m; i++) skip[(unsigned char)pat[i]] = m - 1 - i;
-    size_t pos = 0;
-    while (pos + m <= slen) {
-        size_t k = skip[(unsigned char)s[pos + m - 1]];
-        if (k) {
-            pos += k;
-        } else if (std::memcmp(s + pos, pat, m) == 0) {
-            if (found(pos)) break;
-            pos += m;
-        } else {
-            pos++;
-        }
+    } else if (m < 256) {
+        horspool<uint8_t>(s, slen, pat, m, found);   // a small table is cheap to fill
+    } else {
+        horspool<size_t>(s, slen, pat, m, found);
     }
     return hits;
 }
