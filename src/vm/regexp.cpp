@@ -406,7 +406,7 @@ regexp* regcomp(const char* pattern, int excompat) {
     r->regmust = nullptr;
     r->regmlen = 0;
     const uint8_t* scan = (const uint8_t*)r->program + 1;
-    if (op_of(next_of(scan)) == END) {
+    if (next_of(scan) && op_of(next_of(scan)) == END) {
         scan = operand_of(scan);
         if (op_of(scan) == EXACTLY)
             r->regstart = (char)*operand_of(scan);
@@ -568,7 +568,7 @@ const char* matcher::run(const uint8_t* scan, const char* input) {
         case BACK:
             break;
         case BRANCH:
-            if (op_of(next) == BRANCH) {
+            if (next && op_of(next) == BRANCH) {
                 if (stack.size() >= MAX_CHOICES)
                     error("Regular expression needs too much backtracking.\n");
                 stack.push_back({next, input, trail.size(), 0, 0, -1});
@@ -580,7 +580,7 @@ const char* matcher::run(const uint8_t* scan, const char* input) {
             long min = op_of(scan) == STAR ? 0 : 1;
             long count = repeat(operand_of(scan), input);
             step(count >> 4);
-            int nextch = op_of(next) == EXACTLY ? *operand_of(next) : -1;
+            int nextch = next && op_of(next) == EXACTLY ? *operand_of(next) : -1;
             choice cp{scan, input, trail.size(), count, min, nextch};
             if (resume_repeat(cp, next, input)) {
                 if (cp.count >= cp.min) {
@@ -660,7 +660,8 @@ int match(regexp* prog, const char* subject, bool here_only) {
     // A single top-level alternative needs no choice point: start at its
     // operand.
     const uint8_t* first = program + 1;
-    if (op_of(next_of(first)) == END) first = operand_of(first);
+    const uint8_t* after = next_of(first);
+    if (after && op_of(after) == END) first = operand_of(first);
     auto attempt = [&](const char* at) {
         for (int i = 0; i < NSUBEXP; i++) m.startp[i] = m.endp[i] = nullptr;
         const char* end = m.run(first, at);
