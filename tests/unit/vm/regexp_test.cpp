@@ -221,3 +221,40 @@ TEST(Regexp, BacktrackingIsCharged) {
     max_eval_error = 0;
     set_eval(1000000);
 }
+
+// Generated patterns and subjects of the special characters: compiling,
+// matching and substituting either work or report, and never touch memory
+// outside the subject and the program (the sanitizer build checks).
+TEST(Regexp, GeneratedPatternsNeverMisbehave) {
+    const char alphabet[] = "ab.^$[]-*+?|()\\<>x";
+    unsigned seed = 7;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int compiled = 0;
+    for (int i = 0; i < 20000; i++) {
+        std::string pattern, subject;
+        for (unsigned k = next(12); k > 0; k--) pattern += alphabet[next(sizeof alphabet - 1)];
+        for (unsigned k = next(16); k > 0; k--) subject += "ab-x()[]"[next(8)];
+        set_eval(1000000);
+        re_ptr re = compile(pattern.c_str(), (int)next(2));
+        if (!re) {
+            EXPECT_NE(regexp_error, nullptr);
+            continue;
+        }
+        compiled++;
+        std::string err = opt::caught_error([&] {
+            if (regexec(re.get(), subject.c_str())) {
+                EXPECT_LE(re->startp[0], re->endp[0]);
+                EXPECT_GE(re->startp[0], subject.c_str());
+                EXPECT_LE(re->endp[0], subject.c_str() + subject.size());
+                char buf[64];
+                regsub(re.get(), "[&\\1\\2]", buf, sizeof buf);
+            }
+        });
+        EXPECT_EQ(err, "") << pattern << " on " << subject;
+    }
+    EXPECT_GT(compiled, 1000);
+    max_eval_error = 0;
+}
