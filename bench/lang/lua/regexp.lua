@@ -23,7 +23,7 @@ bench.main(function(n)
     local hit = patterns[k % 4 + 1](lines[k % 18 + 1]) and 1 or 0
     check = (check + hit * (k % 7 + 1)) % 1000003
     if k % 64 == 0 then
-      local p = patterns[(k // 64) % 4 + 1]
+      local p = patterns[math.floor(k / 64) % 4 + 1]
       for _, s in ipairs(lines) do
         if p(s) then check = (check + s:byte(1)) % 1000003 end
       end
