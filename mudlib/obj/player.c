@@ -5,9 +5,17 @@
 // walks there.
 //
 // The character is kept in /data/player_<name>.o with save_object: where
-// it was, its title and how often it came into the world.  The body
-// saves on every move, on a lost link and on quitting, and a new body
-// restores the character and goes back to where it was.
+// it was, its title, how often it came into the world and whether it sees
+// colour.  The body saves on every move, on a lost link and on quitting,
+// and a new body restores the character and goes back to where it was.
+//
+// Texts for the player carry colour tokens ("%^BOLD%^"); what the player
+// sees goes through colourize(), which turns them into terminal codes with
+// terminal_colour when colour is on and drops them when it is off.  Text
+// a player typed has its token marks broken up first, so that nobody can
+// colour (or hide) another player's screen.
+
+#include "/include/text.h"
 
 #define SAVE_PREFIX "/data/player_"
 #define TITLE_MAX 30
@@ -16,12 +24,13 @@ string name;
 string location;
 string title;
 int logins;
+int colour;                        // 1: colour tokens become terminal codes
 
 // Not saved: the rank comes from the accounts at each login.
 static int admin;
 static int link_dead;
 static mapping aliases = ([ "n": "north", "s": "south", "e": "east", "w": "west",
-                            "u": "up", "d": "down", "l": "look" ]);
+                            "u": "up", "d": "down", "l": "look", "i": "inventory" ]);
 
 string query_name() { return name; }
 string query_title() { return title; }
@@ -30,6 +39,47 @@ int query_logins() { return logins; }
 string query_location() { return location; }
 
 string cap() { return cap_name(name); }
+
+// The terminal codes of the colour tokens.
+static mapping codes;
+mapping colour_codes() {
+    if (!codes) {
+        string esc = sprintf("%c", 27);
+        codes = ([ "RESET": esc + "[0m", "BOLD": esc + "[1m", "RED": esc + "[31m",
+                   "GREEN": esc + "[32m", "YELLOW": esc + "[33m", "BLUE": esc + "[34m",
+                   "MAGENTA": esc + "[35m", "CYAN": esc + "[36m" ]);
+    }
+    return codes;
+}
+
+// The text as this player sees it: its colour tokens as terminal codes,
+// or without them.
+string colourize(string text) {
+    string plain = "";
+    mapping m = colour_codes();
+    if (colour)
+        return terminal_colour(text, m);
+    foreach (string piece in explode(text, "%^"))
+        if (!m[piece])
+            plain += piece;
+    return plain;
+}
+
+// Typed text with its token marks broken up.
+string typed(string text) { return replace_string(text, "%^", "% ^"); }
+
+// A message from elsewhere in the world, in this player's colours.
+void hear(string text) { tell_object(this_object(), colourize(text)); }
+
+// Tells every other body in the room the text, each in its own colours.
+void tell_others(string text) {
+    object env = environment();
+    if (!env)
+        return;
+    foreach (object ob in all_inventory(env))
+        if (ob != this_object())
+            ob->hear(text);
+}
 
 // Writes the character to its save file: 1 when it is on disk.  A failed
 // save (save_object answers 0 when its write failed, and raises an error
@@ -84,7 +134,7 @@ void look() {
         write("You float in nothingness.\n");
         return;
     }
-    write(env->describe(this_object()));
+    write(colourize(env->describe(this_object())));
 }
 
 // 1 when the saved location names a room the character may return to.
@@ -129,8 +179,8 @@ int do_say(string text) {
         notify_fail("Say what?\n");
         return 0;
     }
-    write("You say: " + text + "\n");
-    say(cap() + " says: " + text + "\n");
+    write(colourize("%^CYAN%^You say: " + typed(text) + "%^RESET%^\n"));
+    tell_others("%^CYAN%^" + cap() + " says: " + typed(text) + "%^RESET%^\n");
     return 1;
 }
 
@@ -156,8 +206,8 @@ int do_tell(string arg) {
         notify_fail("No one called " + who + " is here.\n");
         return 0;
     }
-    tell_object(target, cap() + " tells you: " + text + "\n");
-    write("You tell " + cap_name(who) + ": " + text + "\n");
+    target->hear("%^MAGENTA%^" + cap() + " tells you: " + typed(text) + "%^RESET%^\n");
+    write(colourize("%^MAGENTA%^You tell " + cap_name(who) + ": " + typed(text) + "%^RESET%^\n"));
     return 1;
 }
 
@@ -207,6 +257,10 @@ void help() {
         ({ "tell <who> <text>", "speak to one player anywhere" }),
         ({ "who", "the players in the world" }),
         ({ "go <direction>", "walk; or just n, s, e, w, u, d" }),
+        ({ "get <things>", "pick up: get apple, get 2 apples, get all" }),
+        ({ "drop <things>", "put down what you carry, the same way" }),
+        ({ "inventory", "what you carry; or just i" }),
+        ({ "colour [on|off]", "show colours, or not" }),
         ({ "title [text]", "set or clear your title" }),
         ({ "score", "your character" }),
         ({ "quit", "leave the world; you come back where you left" }),
@@ -219,6 +273,78 @@ void help() {
         printf(HELP_ROW, "snoop [who]", "watch a player, or stop");
         printf(HELP_ROW, "shutdown", "end the world");
     }
+}
+
+// The things among `obs` that `what` names: "all", "apple", "the apple",
+// "2 apples", "all apples", or several of these separated by commas.
+object *find_things(string what, object *obs) {
+    object *found = ({ });
+    mapping taken = ([ ]);
+    foreach (string part in explode(what, ",")) {
+        string noun;
+        int n = 1, every = 0;
+        part = implode(explode(part, " ") - ({ "" }), " ");
+        if (part == "all") {
+            every = 1;
+            noun = 0;
+        } else if (sscanf(part, "all %s", noun) == 1) {
+            every = 1;
+        } else if (sscanf(part, "%d %s", n, noun) != 2 && sscanf(part, "the %s", noun) != 1 &&
+                   sscanf(part, "an %s", noun) != 1 && sscanf(part, "a %s", noun) != 1) {
+            noun = part;
+        }
+        foreach (object ob in obs) {
+            if (!every && n <= 0)
+                break;
+            if (taken[ob] || !ob->query_item() || (noun && !ob->id(noun)))
+                continue;
+            taken[ob] = 1;
+            found += ({ ob });
+            n--;
+        }
+    }
+    return found;
+}
+
+// Moves the things `what` names from `from` to `to`; the verb is "take"
+// or "drop".
+int move_things(string what, object from, object to, string verb) {
+    object *things;
+    string text;
+    if (!what) {
+        notify_fail(capitalize(verb) + " what?\n");
+        return 0;
+    }
+    things = find_things(what, from ? all_inventory(from) : ({ }));
+    text = count_text(things);
+    if (text == "") {
+        notify_fail(verb == "take" ? "There is nothing like that here.\n" : "You carry nothing like that.\n");
+        return 0;
+    }
+    foreach (object ob in things)
+        ob->move(to);
+    write("You " + verb + " " + text + ".\n");
+    say(cap() + " " + verb + "s " + text + ".\n");
+    return 1;
+}
+
+void inventory() {
+    string text = count_text(all_inventory(this_object()));
+    write(text == "" ? "You carry nothing.\n" : "You carry " + text + ".\n");
+}
+
+int do_colour(string arg) {
+    if (arg == "on")
+        colour = 1;
+    else if (arg == "off")
+        colour = 0;
+    else if (arg) {
+        notify_fail("Colour on or off?\n");
+        return 0;
+    }
+    write(colourize("Colour is " + (colour ? "%^GREEN%^on%^RESET%^" : "off") + ".\n"));
+    save_me();
+    return 1;
 }
 
 int do_title(string text) {
@@ -282,6 +408,12 @@ int command_hook(string arg) {
     case "who": who(); return 1;
     case "help": help(); return 1;
     case "title": return do_title(arg);
+    case "get":
+    case "take": return move_things(arg, env, this_object(), "take");
+    case "drop": return move_things(arg, this_object(), env, "drop");
+    case "inventory": inventory(); return 1;
+    case "colour":
+    case "color": return do_colour(arg);
     case "score": score(); return 1;
     case "go": return go(arg);
     case "quit": quit(); return 1;

@@ -5,4 +5,6 @@ void create() {
     set_long("Herbs and late roses grow between gravel paths.  The square is\n"
              "to the south.\n");
     set_exits(([ "south": "/room/square" ]));
+    add_items(1, "a red rose", ({ "rose" }));
+    add_items(3, "an apple", ({ "apple" }));
 }

@@ -1,6 +1,10 @@
 // room.c - what every room of the default world inherits: a short and a
-// long description and the exits (direction to room file), and the text
-// a player sees on looking around.
+// long description, the exits (direction to room file), the things lying
+// here, and the text a player sees on looking around.  The short
+// description is marked bold with a colour token; the player's body turns
+// the tokens into terminal codes or drops them, as the player chose.
+
+#include "/include/text.h"
 
 // The width the descriptions are laid out in.
 #define WIDTH 76
@@ -38,20 +42,6 @@ string *query_exit_dirs() {
     return dirs;
 }
 
-// Words joined as "a, b and c"; "" for none.
-string list_text(string *words) {
-    string text = "";
-    string last = 0;
-    foreach (string w in words) {
-        if (last)
-            text += (text == "" ? "" : ", ") + last;
-        last = w;
-    }
-    if (!last)
-        return "";
-    return text == "" ? last : text + " and " + last;
-}
-
 // The exit list, as "north, east and up", or "none".
 string exit_text() {
     string text = list_text(query_exit_dirs());
@@ -66,16 +56,35 @@ string presence_text(object ob) {
            (interactive(ob) ? "" : " (staring blankly)");
 }
 
+// Puts `count` clones of the item into the room, each with the short
+// description and words given.  The newest comes first in the room, as it
+// does when something is put down.
+void add_items(int count, string short, string *words) {
+    for (int i = 0; i < count; i++) {
+        object ob = clone_object("/obj/item");
+        ob->setup(short, words);
+        ob->move(this_object());
+    }
+}
+
 // What `viewer` sees on looking around: the short description, the long
-// one laid out in the room's width, and two labelled lines, the exits and
-// whoever else is here (left out when nobody is).
+// one laid out in the room's width, and labelled lines: the things lying
+// here, the exits and whoever else is here (the first and the last left
+// out when there are none).
 string describe(object viewer) {
     string *here = ({ });
-    string text, people;
-    foreach (object ob in all_inventory(this_object()))
-        if (ob != viewer && ob->query_name())
+    object *things = ({ });
+    string text, people, items;
+    foreach (object ob in all_inventory(this_object())) {
+        if (ob->query_item())
+            things += ({ ob });
+        else if (ob != viewer && ob->query_name())
             here += ({ presence_text(ob) });
-    text = sprintf("%s\n%-=*s", short_desc, WIDTH, long_desc);
+    }
+    text = "%^BOLD%^" + short_desc + "%^RESET%^\n" + sprintf("%-=*s", WIDTH, long_desc);
+    items = count_text(things);
+    if (items != "")
+        text += sprintf("  %-7s%-=*s\n", "Items:", WIDTH - 9, items + ".");
     text += sprintf("  %-7s%-=*s\n", "Exits:", WIDTH - 9, exit_text() + ".");
     people = list_text(here);
     if (people != "")
