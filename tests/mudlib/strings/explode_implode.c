@@ -105,6 +105,17 @@ mixed test_implode_callback_error() {
     return 1;
 }
 
+// The fold's function destructs its own object: the fold stops with an
+// error, and nothing is left half done.
+mixed test_implode_callback_destructs_its_object() {
+    object ob = clone_object("/strings/lib/folder");
+    function f = ob->query_fold();
+    CHECK(catch(implode(({ 1, 2, 3, 4 }), f)));
+    CHECK(!objectp(ob));
+    CHECK_EQ(implode(({ 1, 2, 3 }), (: $1 + $2 :)), 6);
+    return 1;
+}
+
 mixed test_argument_errors() {
     mixed n = 1;
     CHECK_EQ(catch(explode(n, ",")), "*Bad argument 1 to explode()\nExpected: string Got: 1.\n");
