@@ -352,7 +352,7 @@ int do_title(string text) {
         title = 0;
         write("Your title is cleared.\n");
     } else {
-        title = text[0..TITLE_MAX - 1];
+        title = typed(text)[0..TITLE_MAX - 1];   // shown in others' rooms
         printf("You are now %s %s.\n", cap(), title);
     }
     save_me();

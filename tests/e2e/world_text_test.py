@@ -46,6 +46,10 @@ def test_colour_per_player():
     # Typed text cannot colour another screen.
     a.line("say %^RED%^boo")
     b.expect(ESC + "[36mAlice says: % ^RED% ^boo" + ESC + "[0m\r\n")
+    a.line("title %^BLUE%^the Bold")
+    a.expect("You are now Alice % ^BLUE% ^the Bold.")
+    b.line("look")
+    b.expect("  Here:  Alice % ^BLUE% ^the Bold.\r\n")
     a.line("tell bob psst")
     b.expect(ESC + "[35mAlice tells you: psst" + ESC + "[0m\r\n")
     a.line("look")
