@@ -277,19 +277,22 @@ array* explode_string(const char* s, size_t slen, const char* d, size_t dlen) {
     const char* end = s + slen;
     if (slen >= dlen && std::memcmp(s, d, dlen) == 0) p += dlen;
     if (p == end) return allocate_empty_array(0);
-    long pieces = 0;
+    // The end of each piece, found in one scan.  Nothing here runs LPC code,
+    // so one list serves every call.
+    static std::vector<const char*> stops;
+    stops.clear();
     const char* q = p;
-    for (const char* hit; (hit = find_delimiter(q, end, d, dlen)) != nullptr; q = hit + dlen) pieces++;
-    if (q != end) pieces++;
-    int n = pieces < max_array_size ? (int)pieces : max_array_size;
+    for (const char* hit; (int)stops.size() < max_array_size && (hit = find_delimiter(q, end, d, dlen)) != nullptr;
+         q = hit + dlen)
+        stops.push_back(hit);
+    if (q != end && (int)stops.size() < max_array_size) stops.push_back(end);
+    int n = (int)stops.size();
     array* a = allocate_empty_array(n);
     for (int i = 0; i < n; i++) {
-        const char* hit = find_delimiter(p, end, d, dlen);
-        const char* stop = hit ? hit : end;
         a->item[i].type = T_STRING;
         a->item[i].subtype = STRING_MALLOC;
-        a->item[i].u.string = new_string_of(p, size_t(stop - p));
-        p = hit ? hit + dlen : end;
+        a->item[i].u.string = new_string_of(p, size_t(stops[i] - p));
+        if (stops[i] != end) p = stops[i] + dlen;
     }
     return a;
 }
