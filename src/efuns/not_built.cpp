@@ -1,6 +1,6 @@
 // efuns/not_built.cpp - the hooks of features that are not built yet:
-// saved program binaries, the line editor, LPC sockets, replace_program,
-// regular expressions in sscanf and the parse_command matcher.
+// saved program binaries, the line editor, LPC sockets, regular
+// expressions in sscanf and the parse_command matcher.
 //
 // Each stand-in is weak, so the real definition replaces it at link time
 // once the feature exists.  A hook whose caller must get a result raises
@@ -8,13 +8,13 @@
 // feature would own does nothing, since that state cannot exist yet.
 #include <cstddef>
 
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "efuns/not_built.h"
 #include "values/svalue.h"
 #include "vm/eoperators.h"
 #include "vm/error.h"
 #include "vm/sscanf.h"
-#include "world/hooks.h"
+#include "world/simulate.h"
 
 #define NOT_BUILT __attribute__((weak))
 
@@ -31,11 +31,6 @@ NOT_BUILT void save_ed_buffer(object*) {}
 // LPC sockets: none are ever open.
 NOT_BUILT void close_all_lpc_sockets() {}
 NOT_BUILT void close_referencing_sockets(object*) {}
-
-// replace_program: no request is ever waiting.
-NOT_BUILT void replace_programs() {}
-NOT_BUILT bool replace_programs_pending() { return false; }
-NOT_BUILT bool replace_program_pending(object*) { return false; }
 
 // The regular-expression engine behind sscanf's "%(" conversions.
 NOT_BUILT bool sscanf_regexp_match(const char*, const char*, bool, const char**, const char**) {
