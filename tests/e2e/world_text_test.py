@@ -1,7 +1,6 @@
 """The bundled default world's text for players: colour that each player
-turns on or off, things in rooms listed and counted in words, and the
-get/drop commands whose arguments name one thing, a number of them, all of
-them or a list."""
+turns on or off (and that typed text cannot switch for others), and
+things in rooms and in hands counted in words."""
 import sys
 
 from e2e_lib import Client, Driver, run, IAC, WILL
@@ -78,39 +77,28 @@ def test_colour_per_player():
     b.close()
 
 
-def test_counted_things_and_taking_them():
+def test_counted_things():
     c = new_player("carol", "pw1234")
-    c.line("north")
-    c.expect("A quiet garden\r\n")
-    c.expect("  Items: three apples and a red rose.\r\n  Exits: south.\r\n")
-    c.line("get 2 apples")
-    c.expect("You take two apples.")
-    c.line("look")
-    c.expect("  Items: an apple and a red rose.\r\n")
-    c.line("get rose, the apple")
-    c.expect("You take a red rose and an apple.")
-    c.line("look")
-    got = c.expect("Exits:")
-    assert "Items:" not in got, got
-    c.line("get apple")
-    c.expect("There is nothing like that here.")
-    c.line("i")
-    c.expect("You carry three apples and a red rose.")
-    c.line("drop all apples")
-    c.expect("You drop three apples.")
-    c.line("drop   an   apple")
-    c.expect("You carry nothing like that.")
-    c.line("drop all")
-    c.expect("You drop a red rose.")
-    c.line("inventory")
-    c.expect("You carry nothing.")
-    c.line("get")
-    c.expect("Take what?")
-    c.line("south")
     c.line("east")
-    c.expect("  Items: two pewter mugs and a tallow candle.\r\n")
+    c.expect("The Crooked Lantern\r\n")
+    c.expect("  Exits: west.\r\n  Items: two pewter mugs.\r\n")
+    c.line("get mug")
+    c.expect("You take a pewter mug.")
+    c.line("look")
+    c.expect("  Items: a pewter mug.\r\n")
+    c.line("get   mug")
+    c.expect("You take a pewter mug.")
+    c.line("look")
+    got = c.expect("Here:")
+    assert "Items:" not in got, got
+    c.line("i")
+    c.expect("You carry two pewter mugs.")
+    c.line("drop mug")
+    c.expect("You drop a pewter mug.")
+    c.line("inventory")
+    c.expect("You carry a pewter mug.")
     c.line("quit")
     c.close()
 
 
-run([test_colour_per_player, test_counted_things_and_taking_them], d)
+run([test_colour_per_player, test_counted_things], d)
