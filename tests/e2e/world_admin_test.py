@@ -92,7 +92,7 @@ def test_goto_clone_destruct_reset():
               ("goto", "Goto where?"),
               ("goto /room/tower_top", "You are there already."),
               ("clone /obj/mug", "You clone /obj/mug#"),
-              ("i", "  a pewter mug\r\n"),
+              ("i", "You carry a pewter mug.\r\n"),
               ("destruct mug", "Destructed /obj/mug#"),
               ("clone /obj/mara", "into the room."),
               ("look", "  Here:  Mara the innkeeper.\r\n"),
@@ -102,14 +102,16 @@ def test_goto_clone_destruct_reset():
               ("destruct nothing", "There is no nothing to destruct."),
               ("clone /obj/none", "Cannot clone /obj/none"),
               ("clone ../x", "Clone what?"),
-              ("goto /room/tavern", "The Crooked Lantern", "  Items: a pewter mug.\r\n"),
+              ("goto /room/tavern", "The Crooked Lantern", "  Items: two pewter mugs.\r\n"),
               ("get mug", "You take a pewter mug."),
               ("drop mug", "You drop a pewter mug."),
               ("get mug", "You take a pewter mug."),
+              ("get mug", "You take a pewter mug."),
+              ("look", "  Exits: west.\r\n  Here:  Mara the innkeeper.\r\n"),
               ("reset", "Reset /room/tavern."),
-              # The taken mug comes back; Mara, who stayed, is not doubled.
-              ("look", "  Items: a pewter mug.\r\n", "  Here:  Mara the innkeeper.\r\n"),
-              ("i", "  a pewter mug\r\n")])
+              # The taken mugs come back; Mara, who stayed, is not doubled.
+              ("look", "  Items: two pewter mugs.\r\n", "  Here:  Mara the innkeeper.\r\n"),
+              ("i", "You carry two pewter mugs.\r\n")])
     got = a.do("look", "  Here:  Mara the innkeeper.\r\n")
     assert got.count("Mara") == 1, got
     a.quit()

@@ -76,13 +76,14 @@ def test_dispatch():
 def test_items_and_containers_and_the_npc():
     p = Player(d, "carol")
     check(p, [
-        ("e", "The Crooked Lantern", "  Items: a pewter mug.\r\n", "  Here:  Mara the innkeeper.\r\n"),
+        ("e", "The Crooked Lantern", "  Items: two pewter mugs.\r\n", "  Here:  Mara the innkeeper.\r\n"),
         ("look at mara", "A broad woman"),
         ("get mara", "You cannot take Mara the innkeeper."),
         ("get", "Get what?"),
         ("get spoon", "There is no spoon here."),
         ("GET MUG", "You take a pewter mug."),
-        ("i", "You carry:\r\n  a pewter mug\r\n"),
+        ("i", "You carry a pewter mug.\r\n"),
+        ("look", "  Items: a pewter mug.\r\n"),
         ("say Hello, Mara!", "You say: Hello, Mara!", "Mara says: Welcome to the Crooked Lantern!"),
         ("'what about the cider?", "Mara says: The best cider this side of the hills."),
         ("drop mug", "You drop a pewter mug."),
@@ -100,7 +101,7 @@ def test_items_and_containers_and_the_npc():
         ("put", "Put what in what?"),
         ("get mug from bag", "You take a pewter mug."),
         ("look at bag", "It is empty."),
-        ("inventory", "You carry:\r\n  a pewter mug\r\n  a leather bag\r\n"),
+        ("inventory", "You carry a pewter mug and a leather bag.\r\n"),
     ])
     p.quit()
 

@@ -79,7 +79,7 @@ def test_a_player_session():
         ("Here:  Mara the innkeeper.", "get mug;i;drop mug;say hello Mara"),
         ("Mara says: Welcome", "quit"),
     ]))
-    for text in ["The Crooked Lantern", "You take a pewter mug.", "You carry:\r\n  a pewter mug",
+    for text in ["The Crooked Lantern", "You take a pewter mug.", "You carry a pewter mug.",
                  "You drop a pewter mug.", "You say: hello Mara",
                  "Mara says: Welcome to the Crooked Lantern!"]:
         assert text in out, (text, out[-3000:])
