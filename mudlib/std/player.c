@@ -233,7 +233,7 @@ private int run(string file, string arg) {
 }
 
 int command_hook(string arg) {
-    string verb = query_verb(), line;
+    string verb = query_verb(), typed_verb = verb, line;
     string *fits;
     object env = environment();
     string file;
@@ -253,8 +253,16 @@ int command_hook(string arg) {
     if (file)
         return run(file, arg);
     fits = CMD_D->candidates(verb, admin);
-    if (sizeof(fits) > 1)
+    if (sizeof(fits) > 1) {
         notify_fail("\"" + verb + "\" could be " + list_text(fits, "or") + ".\n");
+        return 0;
+    }
+    // The verbs that things here add ("wear" of the mask), in lower case;
+    // when none takes it, command() has told the player already.
+    if (verb != typed_verb) {
+        command(arg ? verb + " " + arg : verb);
+        return 1;
+    }
     return 0;
 }
 

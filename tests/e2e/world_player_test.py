@@ -39,6 +39,7 @@ def test_dispatch():
         ("SCORE", "  Rank:    player\r\n"),
         ("t", "\"t\" could be take, tell or title."),
         ("xyzzy", "What?"),
+        ("XYZZY", "What?"),
         ("'hello there", "You say: hello there"),
         ("' spaced out", "You say: spaced out"),
         (":waves.", "Bob waves."),
@@ -64,6 +65,7 @@ def test_dispatch():
         ("help nonsense", "There is no help on nonsense."),
     ])
     assert "As administrator" not in p.c.raw.decode("latin-1")
+    assert b"What?\r\nWhat?" not in p.c.raw, p.c.raw
     # Topics are files of /help, read when asked.
     got = p.do("HELP Rooms", "\r\n> ")
     if "There is no help on rooms." in got:
@@ -130,7 +132,7 @@ def test_the_disguise_shadows_a_body():
     a.sees("Gwen arrives.")
     check(a, [("n", "A quiet garden", "  Items: a feathered mask.\r\n"),
               ("get mask", "You take a feathered mask."),
-              ("wear mask", "You put on the mask.  No one will know you.")])
+              ("WEAR mask", "You put on the mask.  No one will know you.")])
     b.do("n", "A quiet garden", "  Here:  A masked stranger.\r\n")
     check(a, [("say who am I?", "You say: who am I?"),
               ("score", "  Name:    Finn\r\n")])          # the character is still Finn
