@@ -1,0 +1,325 @@
+// efuns/files.cpp - the file efuns over whole files and byte ranges:
+// read_file, write_file, read_bytes, write_bytes, file_size, rm, mkdir,
+// rmdir and dump_file_descriptors.
+//
+// Files are opened first and then asked their status through the open
+// descriptor, so a file removed or replaced meanwhile is never mistaken
+// for another.  Writes land completely or leave the old file as it was.
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "driver/rc.h"
+#include "efuns/efun_table.h"
+#include "efuns/file_paths.h"
+#include "os/file.h"
+#include "values/buffer.h"
+#include "values/stack.h"
+#include "values/stralloc.h"
+#include "vm/error.h"
+#include "vm/interpret.h"
+
+static void return_number(int n, int args) {
+    pop_n_elems(args);
+    push_number(n);
+}
+
+static void return_bytes(const char* data, size_t n, int args) {
+    char* s = int_string_copy_n(data, n);
+    pop_n_elems(args);
+    push_malloced_string(s);
+}
+
+// Reads up to n bytes at the descriptor's position; the count read, or -1.
+static ssize_t read_some(int fd, char* buf, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = read(fd, buf + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// read_file's text: the lines from `start` (1 = first), `count` of them
+// (0 = all).  False for a start past the last line or a text too long;
+// raises the zero-byte error.
+static bool read_lines(int fd, size_t piece, int start, int count, size_t limit, std::string* out) {
+    std::vector<char> buf(piece ? piece : 1);
+    int line = 1;
+    bool pending_cr = false;
+    int newlines = 0;
+    for (;;) {
+        ssize_t n = read_some(fd, buf.data(), buf.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; i++) {
+            char c = buf[static_cast<size_t>(i)];
+            if (line < start) {
+                if (c == '\n')
+                    line++;
+                continue;
+            }
+            if (pending_cr) {
+                pending_cr = false;
+                if (c != '\n')
+                    out->push_back('\r');
+            }
+            if (c == '\0')
+                error("Attempted to read '\\0' into string!\n");
+            if (c == '\r') {
+                pending_cr = true;
+                continue;
+            }
+            out->push_back(c);
+            if (out->size() > limit)
+                return false;
+            if (c == '\n' && count > 0 && ++newlines == count)
+                return true;
+        }
+    }
+    if (pending_cr)
+        out->push_back('\r');
+    if (line < start)
+        return false;
+    if (out->empty() && start > 1)
+        return false;   // the start line is the empty remainder after the last newline
+    return out->size() <= limit;
+}
+
+void f_read_file() {
+    int args = st_num_arg;
+    svalue* arg = sp - args + 1;
+    int start = args > 1 ? arg[1].u.number : 0;
+    int count = args > 2 ? arg[2].u.number : 0;
+    const char* path = count < 0 ? nullptr : efun_path(arg[0].u.string, "read_file", 0);
+    int fd = path ? open(path, O_RDONLY) : -1;
+    if (fd < 0) {
+        return_number(0, args);
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close_descriptor(fd);
+        return_number(0, args);
+        return;
+    }
+    size_t limit = static_cast<size_t>(config_int[CFG_MAX_READ_FILE_SIZE]);
+    if (st.st_size == 0) {
+        close_descriptor(fd);
+        pop_n_elems(args);
+        push_constant_string("");
+        return;
+    }
+    size_t piece = static_cast<size_t>(st.st_size) < limit ? static_cast<size_t>(st.st_size) : limit;
+    if (piece < 512)
+        piece = 512;
+    std::string text;
+    bool ok;
+    try {
+        ok = read_lines(fd, piece, start < 1 ? 1 : start, count, limit, &text);
+    } catch (...) {
+        close_descriptor(fd);
+        throw;
+    }
+    close_descriptor(fd);
+    if (!ok) {
+        return_number(0, args);
+        return;
+    }
+    return_bytes(text.data(), text.size(), args);
+}
+
+void f_write_file() {
+    int args = st_num_arg;
+    svalue* arg = sp - args + 1;
+    int flags = args > 2 ? arg[2].u.number : 0;
+    const char* path = efun_path(arg[0].u.string, "write_file", 1);
+    if (!path) {
+        return_number(0, args);
+        return;
+    }
+    std::string name = path;
+    const char* text = arg[1].u.string;
+    bool append = !(flags & 1);
+    int e = store_file(name.c_str(), text, svalue_strlen(&arg[1]), append);
+    if (e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO) {
+        // The data did not fit: nothing was written.
+        return_number(0, args);
+        return;
+    }
+    if (e)
+        error("Wrong permissions for opening file /%s for %s.\n\"%s\"\n", name.c_str(),
+              append ? "append" : "overwrite", std::strerror(e));
+    return_number(1, args);
+}
+
+void f_read_bytes() {
+    int args = st_num_arg;
+    svalue* arg = sp - args + 1;
+    int start = args > 1 ? arg[1].u.number : 0;
+    int length = args > 2 ? arg[2].u.number : 0;
+    const char* path = length < 0 ? nullptr : efun_path(arg[0].u.string, "read_bytes", 0);
+    int fd = path ? open(path, O_RDONLY) : -1;
+    if (fd < 0) {
+        return_number(0, args);
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close_descriptor(fd);
+        return_number(0, args);
+        return;
+    }
+    long long size = st.st_size;
+    long long from = start < 0 ? size + start : start;
+    long long want = length == 0 ? size : length;
+    if (want > config_int[CFG_MAX_BYTE_TRANSFER]) {
+        close_descriptor(fd);
+        error("Transfer exceeded maximum allowed number of bytes.\n");
+    }
+    if (from < 0 || from >= size) {
+        close_descriptor(fd);
+        return_number(0, args);
+        return;
+    }
+    if (from + want > size)
+        want = size - from;
+    std::vector<char> buf(static_cast<size_t>(want));
+    ssize_t got = lseek(fd, from, SEEK_SET) < 0 ? -1 : read_some(fd, buf.data(), buf.size());
+    close_descriptor(fd);
+    if (got <= 0) {
+        return_number(0, args);
+        return;
+    }
+    return_bytes(buf.data(), static_cast<size_t>(got), args);
+}
+
+// pwrite of all n bytes at off.
+static bool pwrite_all(int fd, const char* data, size_t n, off_t off) {
+    while (n > 0) {
+        ssize_t w = pwrite(fd, data, n, off);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        data += w;
+        off += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+void f_write_bytes() {
+    svalue* arg = sp - 2;
+    std::string data;
+    if (arg[2].type == T_STRING) {
+        data.assign(arg[2].u.string, svalue_strlen(&arg[2]));
+    } else if (arg[2].type == T_BUFFER) {
+        data.assign(reinterpret_cast<const char*>(arg[2].u.buf->item), arg[2].u.buf->size);
+    } else if (arg[2].type == T_NUMBER && arg[2].u.number != 0) {
+        uint32_t be = htonl(static_cast<uint32_t>(arg[2].u.number));
+        data.assign(reinterpret_cast<const char*>(&be), 4);
+    } else {
+        bad_argument(&arg[2], T_STRING | T_BUFFER | T_NUMBER, 3, EFUN_write_bytes);
+    }
+    const char* path = efun_path(arg[0].u.string, "write_bytes", 1);
+    if (!path || data.size() > static_cast<size_t>(config_int[CFG_MAX_BYTE_TRANSFER])) {
+        return_number(0, 3);
+        return;
+    }
+    int fd = open(path, O_RDWR | O_CREAT, 0666);
+    if (fd < 0) {
+        return_number(0, 3);
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close_descriptor(fd);
+        return_number(0, 3);
+        return;
+    }
+    long long size = st.st_size;
+    long long start = arg[1].u.number;
+    if (start < 0)
+        start += size;
+    if (start < 0 || start > size) {
+        close_descriptor(fd);
+        return_number(0, 3);
+        return;
+    }
+    // Keep the bytes about to be overwritten, to put them back should the
+    // write fail half-way (a full disk while the file grows).
+    size_t overlap = static_cast<size_t>(std::min<long long>(size - start, static_cast<long long>(data.size())));
+    std::vector<char> old(overlap);
+    bool ok = overlap == 0 || pread(fd, old.data(), overlap, start) == static_cast<ssize_t>(overlap);
+    ok = ok && !data.empty() && pwrite_all(fd, data.data(), data.size(), start);
+    if (ok && fsync(fd) != 0 && errno != EINVAL)
+        ok = false;
+    if (!ok) {
+        if (overlap && !pwrite_all(fd, old.data(), overlap, start))
+            debug_perror("write_bytes: restore", path);
+        if (ftruncate(fd, size) != 0)
+            debug_perror("write_bytes: truncate", path);
+    }
+    if (close_descriptor(fd) != 0)
+        ok = false;
+    return_number(ok ? 1 : 0, 3);
+}
+
+void f_file_size() {
+    std::string given = sp->u.string;
+    while (given.size() > 1 && given.back() == '/')
+        given.pop_back();
+    const char* path = efun_path(given.c_str(), "file_size", 0);
+    struct stat st;
+    int r = -1;
+    if (path && stat(path, &st) == 0)
+        r = S_ISDIR(st.st_mode) ? -2 : static_cast<int>(st.st_size);
+    return_number(r, 1);
+}
+
+// rm, mkdir, rmdir: a checked path and one system call.
+static void path_call(const char* efun, int (*call)(const char*)) {
+    const char* path = efun_path(sp->u.string, efun, 1);
+    return_number(path && call(path) == 0 ? 1 : 0, 1);
+}
+
+static int make_dir(const char* path) { return mkdir(path, 0777); }
+
+void f_rm() { path_call("remove_file", unlink); }
+void f_mkdir() { path_call("mkdir", make_dir); }
+void f_rmdir() { path_call("rmdir", rmdir); }
+
+void f_dump_file_descriptors() {
+    std::string out = "Fd  Device Number  Inode   Mode    Uid    Gid      Size\n"
+                      "--  -------------  -----  ------  -----  -----  ----------\n";
+    for (int fd = 0; fd < 64; fd++) {
+        struct stat st;
+        if (fstat(fd, &st) != 0)
+            continue;
+        char type = S_ISBLK(st.st_mode) ? 'b' : S_ISDIR(st.st_mode) ? 'd' : S_ISREG(st.st_mode) ? 'f'
+                  : S_ISFIFO(st.st_mode) ? 'p' : S_ISCHR(st.st_mode) ? 'c' : '?';
+        char line[160];
+        std::snprintf(line, sizeof line, "%2d%13x%9d  %c%5o%7d%7d%12d\n", fd,
+                      static_cast<unsigned>(st.st_dev), static_cast<int>(st.st_ino), type,
+                      static_cast<unsigned>(st.st_mode & 07777), static_cast<int>(st.st_uid),
+                      static_cast<int>(st.st_gid), static_cast<int>(st.st_size));
+        out += line;
+    }
+    copy_and_push_string(out.c_str());
+}
