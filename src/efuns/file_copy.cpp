@@ -109,14 +109,14 @@ int copy_file(const char* from, const char* to) {
 }
 
 void f_cp() {
-    const char* p = efun_path(sp[-1].u.string, "move_file", 0);
+    const char* p = efun_path(&sp[-1], "move_file", 0);
     if (!p) {
         pop_2_elems();
         push_number(-1);
         return;
     }
     std::string source = p;
-    p = efun_path(sp->u.string, "move_file", 1);
+    p = efun_path(sp, "move_file", 1);
     if (!p) {
         pop_2_elems();
         push_number(-2);
@@ -184,11 +184,11 @@ int do_rename(const char* from, const char* to) {
 // Both paths checked for writing with the given efun name; false when
 // either is refused.
 static bool checked_pair(const char* efun, std::string* source, std::string* target) {
-    const char* p = efun_path(sp[-1].u.string, efun, 1);
+    const char* p = efun_path(&sp[-1], efun, 1);
     if (!p)
         return false;
     *source = p;
-    p = efun_path(sp->u.string, efun, 1);
+    p = efun_path(sp, efun, 1);
     if (!p)
         return false;
     *target = p;

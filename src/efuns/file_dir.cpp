@@ -153,12 +153,12 @@ static void return_listing(array* a) {
 }
 
 void f_get_dir() {
-    const char* path = efun_path(sp[-1].u.string, "stat", 0);
+    const char* path = efun_path(&sp[-1], "stat", 0);
     return_listing(path ? get_dir(path, sp->u.number) : nullptr);
 }
 
 void f_stat() {
-    const char* path = efun_path(sp[-1].u.string, "stat", 0);
+    const char* path = efun_path(&sp[-1], "stat", 0);
     if (!path) {
         return_listing(nullptr);
         return;

@@ -11,6 +11,8 @@
 
 #include "driver/debug_log.h"
 #include "os/file.h"
+#include "values/stralloc.h"
+#include "values/svalue.h"
 #include "vm/interpret.h"
 #include "world/master.h"
 
@@ -56,6 +58,12 @@ const char* efun_path(const char* path, const char* efun, int writeflg) {
     if (!p || !stays_in_mudlib(p))
         return nullptr;
     return p;
+}
+
+const char* efun_path(const svalue* path, const char* efun, int writeflg) {
+    if (svalue_strlen(path) != std::strlen(path->u.string))
+        return nullptr;
+    return efun_path(path->u.string, efun, writeflg);
 }
 
 void debug_perror(const char* op, const char* file) {
@@ -115,10 +123,10 @@ static bool finish(int fd, bool ok) {
 }
 
 int store_file(const char* path, const char* data, size_t n, bool append) {
-    if (append) {
-        int fd = open(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
-        if (fd < 0)
-            return errno;
+    int fd = append ? open(path, O_WRONLY | O_APPEND) : -1;
+    if (fd < 0 && append && errno != ENOENT)
+        return errno;
+    if (fd >= 0) {
         struct stat st;
         if (fstat(fd, &st) != 0) {
             int e = errno;
@@ -138,8 +146,9 @@ int store_file(const char* path, const char* data, size_t n, bool append) {
         }
         return 0;
     }
+    // A new or replaced file is written aside and renamed into place.
     std::string temp;
-    int fd = open_temp_beside(path, &temp);
+    fd = open_temp_beside(path, &temp);
     if (fd < 0)
         return errno;
     bool ok = write_all(fd, data, n);

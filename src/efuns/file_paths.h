@@ -11,6 +11,10 @@
 // the resolved location stays inside the mudlib directory.  Null when
 // refused.  The text lives until the next master call.
 const char* efun_path(const char* path, const char* efun, int writeflg);
+// The same for a path argument; a path with a zero byte inside is refused
+// (the system would see only the part before it).
+struct svalue;
+const char* efun_path(const svalue* path, const char* efun, int writeflg);
 
 // True when the checked (relative) path, with every symbolic link on the
 // way followed, names a place inside the mudlib directory (the working
@@ -30,9 +34,9 @@ bool write_all(int fd, const char* data, size_t n);
 // its name, or -1.
 int open_temp_beside(const char* path, std::string* temp);
 
-// Replaces `path` by the `n` bytes at data (flags bit 1 clear: appends
-// them).  Replacing writes a temporary file and renames it over the old
-// one; appending truncates back to the old size when a write fails.
+// Replaces `path` by the `n` bytes at data, or with append set adds them
+// at its end.  A new or replaced file is written aside and renamed into
+// place; appending truncates back to the old size when a write fails.
 // Returns 0 on success, else the errno of the failure; the old content
 // is kept in every failing case.
 int store_file(const char* path, const char* data, size_t n, bool append);

@@ -106,7 +106,7 @@ void f_read_file() {
     svalue* arg = sp - args + 1;
     int start = args > 1 ? arg[1].u.number : 0;
     int count = args > 2 ? arg[2].u.number : 0;
-    const char* path = count < 0 ? nullptr : efun_path(arg[0].u.string, "read_file", 0);
+    const char* path = count < 0 ? nullptr : efun_path(&arg[0], "read_file", 0);
     int fd = path ? open(path, O_RDONLY) : -1;
     if (fd < 0) {
         return_number(0, args);
@@ -148,7 +148,7 @@ void f_write_file() {
     int args = st_num_arg;
     svalue* arg = sp - args + 1;
     int flags = args > 2 ? arg[2].u.number : 0;
-    const char* path = efun_path(arg[0].u.string, "write_file", 1);
+    const char* path = efun_path(&arg[0], "write_file", 1);
     if (!path) {
         return_number(0, args);
         return;
@@ -173,7 +173,7 @@ void f_read_bytes() {
     svalue* arg = sp - args + 1;
     int start = args > 1 ? arg[1].u.number : 0;
     int length = args > 2 ? arg[2].u.number : 0;
-    const char* path = length < 0 ? nullptr : efun_path(arg[0].u.string, "read_bytes", 0);
+    const char* path = length < 0 ? nullptr : efun_path(&arg[0], "read_bytes", 0);
     int fd = path ? open(path, O_RDONLY) : -1;
     if (fd < 0) {
         return_number(0, args);
@@ -237,7 +237,7 @@ void f_write_bytes() {
     } else {
         bad_argument(&arg[2], T_STRING | T_BUFFER | T_NUMBER, 3, EFUN_write_bytes);
     }
-    const char* path = efun_path(arg[0].u.string, "write_bytes", 1);
+    const char* path = efun_path(&arg[0], "write_bytes", 1);
     if (!path || data.size() > static_cast<size_t>(config_int[CFG_MAX_BYTE_TRANSFER])) {
         return_number(0, 3);
         return;
@@ -282,6 +282,10 @@ void f_write_bytes() {
 }
 
 void f_file_size() {
+    if (svalue_strlen(sp) != std::strlen(sp->u.string)) {
+        return_number(-1, 1);
+        return;
+    }
     std::string given = sp->u.string;
     while (given.size() > 1 && given.back() == '/')
         given.pop_back();
@@ -295,7 +299,7 @@ void f_file_size() {
 
 // rm, mkdir, rmdir: a checked path and one system call.
 static void path_call(const char* efun, int (*call)(const char*)) {
-    const char* path = efun_path(sp->u.string, efun, 1);
+    const char* path = efun_path(sp, efun, 1);
     return_number(path && call(path) == 0 ? 1 : 0, 1);
 }
 

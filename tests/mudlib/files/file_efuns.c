@@ -1,14 +1,9 @@
 // The file efuns' results and errors on a scratch directory.
 #include "/include/test.h"
+#include "/files/lib/eq.h"
 
 #define T "/files/tmp"
 
-// CHECK_EQ without the block locals: these tests check many values each.
-mixed _r;
-mixed differ(mixed got, mixed want, string what) {
-    return got == want ? 0 : what + ": got " + show(got) + ", wanted " + show(want);
-}
-#define EQ(g, w) if (_r = differ(g, w, #g)) return _r;
 
 string err(function f) {
     string e = catch(evaluate(f));
