@@ -101,6 +101,10 @@ static int base_address(const char** p, int* err) {
     }
 }
 
+// Off while a move or copy destination is read: one past the end is
+// reported there instead of taken as the last line.
+static bool clamp_to_last = true;
+
 static int one_address(const char** p, int* err) {
     ed_buffer* b = current_ed_buffer;
     while (**p == ' ' || **p == '\t')
@@ -122,7 +126,7 @@ static int one_address(const char** p, int* err) {
         return n;
     if (terms && n < 1)
         n = 1;
-    if (n > last_line(b))
+    if (n > last_line(b) && clamp_to_last)
         n = last_line(b);
     return n;
 }
@@ -168,4 +172,17 @@ int ed_default_range(int def1, int def2) {
     if (b->line1 > b->line2 || b->line1 <= 0)
         return ED_BAD_RANGE;
     return ED_OK;
+}
+
+int ed_get_destination(const char** p, int* dest) {
+    ed_buffer* b = current_ed_buffer;
+    int l1 = b->line1, l2 = b->line2, given = b->nlines;
+    clamp_to_last = false;
+    int r = ed_get_addresses(p);
+    clamp_to_last = true;
+    *dest = b->nlines ? b->line2 : -1;
+    b->line1 = l1;
+    b->line2 = l2;
+    b->nlines = given;
+    return r;
 }

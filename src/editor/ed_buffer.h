@@ -77,6 +77,9 @@ inline int last_line(const ed_buffer* b) { return static_cast<int>(b->lines.size
 // Addresses: parses the address list at *p into line1/line2/nlines;
 // ED_OK or a failure.
 int ed_get_addresses(const char** p);
+// The destination address of m and t (not cut to the last line; -1 when
+// missing); the command's own addresses are kept.
+int ed_get_destination(const char** p, int* dest);
 // A pattern from *p up to the delimiter (consumed when present); sets
 // last_re (an empty pattern reuses it).  Null after an error.
 regexp* ed_pattern(const char** p, char delim);

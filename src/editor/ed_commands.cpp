@@ -155,16 +155,13 @@ static int move_or_copy(const char** p, bool move) {
     int r = ed_default_range(b->cur, b->cur);
     if (r)
         return r;
-    int l1 = b->line1, l2 = b->line2, given = b->nlines;
-    r = ed_get_addresses(p);
+    int l1 = b->line1, l2 = b->line2;
+    int dest;
+    r = ed_get_destination(p, &dest);
     if (r)
         return r;
-    if (b->nlines == 0)
+    if (dest == -1)
         return ED_BAD_DEST;
-    int dest = b->line2;
-    b->line1 = l1;
-    b->line2 = l2;
-    b->nlines = given;
     if (!at_end(p))
         return ED_SYNTAX;
     if (dest < 0 || dest > last_line(b))

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "editor/ed.h"
 #include "editor/ed_buffer.h"
 #include "efuns/file_paths.h"
 #include "net/comm.h"
+#include "os/file.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/error.h"
@@ -93,19 +95,18 @@ void ed_start(const char* file, const char* write_fn, const char* exit_fn, int r
             b->exit_fn = exit_fn;
     }
     const char* path = file ? check_valid_path(file, user, "ed_start", 0) : nullptr;
-    if (path && std::strlen(path) <= ED_MAXFNAME && stays_in_mudlib(path)) {
-        std::string name = path;
+    bool allowed = path && std::strlen(path) <= ED_MAXFNAME && stays_in_mudlib(path);
+    std::string name = allowed ? path : "";
+    if (buffer_of(user) != b)
+        return;
+    b->fname = name;
+    if (allowed && access(name.c_str(), R_OK) == 0 && !is_directory(name.c_str())) {
+        ed_read_file(name.c_str(), 0);
         if (buffer_of(user) != b)
             return;
-        b->fname = name;
-        ed_read_file(name.c_str(), 0);
         b->changed = false;
         b->cur = last_line(b) > 0 ? 1 : 0;
     } else {
-        if (buffer_of(user) != b)
-            return;
-        if (file)
-            b->fname.clear();
         ed_out("No file.\n");
     }
     set_prompt(":");
