@@ -175,11 +175,31 @@ static int move_or_copy(const char** p, bool move) {
     if (move) {
         if (dest >= l1 && dest <= l2)
             return ED_OK;   // onto itself
+        // Marks follow their lines: replay the move on the line numbers.
+        std::vector<int> order(b->lines.size());
+        for (size_t i = 0; i < order.size(); i++)
+            order[i] = static_cast<int>(i);
+        std::vector<int> moved(order.begin() + l1, order.begin() + l2 + 1);
+        order.erase(order.begin() + l1, order.begin() + l2 + 1);
         b->lines.erase(b->lines.begin() + l1, b->lines.begin() + l2 + 1);
         if (dest > l2)
             dest -= count;
+        order.insert(order.begin() + dest + 1, moved.begin(), moved.end());
+        std::vector<int> now(order.size());
+        for (size_t i = 0; i < order.size(); i++)
+            now[static_cast<size_t>(order[i])] = static_cast<int>(i);
+        for (int& m : b->marks)
+            if (m > 0 && static_cast<size_t>(m) < now.size())
+                m = now[static_cast<size_t>(m)];
+        b->lines.insert(b->lines.begin() + dest + 1, block.begin(), block.end());
+        b->cur = dest + count;
+        ed_set_changed();
+        return ED_OK;
     }
     b->lines.insert(b->lines.begin() + dest + 1, block.begin(), block.end());
+    for (int& m : b->marks)
+        if (m > dest)
+            m += count;
     b->cur = dest + count;
     ed_set_changed();
     return ED_OK;
