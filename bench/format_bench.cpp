@@ -19,9 +19,9 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/program.h"
-#include "driver/debug_log.h"
-#include "driver/limits.h"
+#include "values/program.h"
+#include "base/debug_log.h"
+#include "base/limits.h"
 #include "efuns/sprintf.h"
 #include "values/array.h"
 #include "values/mapping.h"
@@ -30,7 +30,7 @@
 #include "values/svalue.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/save_object.h"
 
 namespace {

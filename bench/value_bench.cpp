@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "values/array.h"
 #include "values/mapping.h"
 #include "values/stralloc.h"

@@ -39,10 +39,10 @@
 
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
-#include "compiler/program.h"
-#include "driver/debug_log.h"
-#include "efuns/outbuf.h"
-#include "efuns/svalue_to_string.h"
+#include "values/program.h"
+#include "base/debug_log.h"
+#include "values/outbuf.h"
+#include "values/svalue_to_string.h"
 #include "values/array.h"
 #include "values/mapping.h"
 #include "values/stack.h"
@@ -51,7 +51,7 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 void init_identifiers();
 

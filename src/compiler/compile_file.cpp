@@ -21,15 +21,15 @@
 #include "compiler/generate.h"
 #include "compiler/icode.h"
 #include "compiler/lex.h"
-#include "compiler/program.h"
+#include "values/program.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"
-#include "driver/fatal.h"
-#include "efuns/efun_table.h"
+#include "base/fatal.h"
+#include "vm/efun_table.h"
 #include "values/stralloc.h"
 #include "vm/error.h"
 #include "vm/opcodes.h"
-#include "world/object.h"
+#include "values/object.h"
 
 mem_area mem_block[NUMAREAS];
 char* current_file = nullptr;

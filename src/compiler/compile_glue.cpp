@@ -2,7 +2,7 @@
 // the world and the declaration code.
 #include "compiler/compile_glue.h"
 
-#include "world/object.h"
+#include "values/object.h"
 
 object* (*find_loaded_object_hook)(const char* name) = nullptr;
 

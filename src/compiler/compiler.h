@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/program.h"
+#include "values/program.h"
 
 
 struct tree_node;

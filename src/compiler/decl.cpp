@@ -14,7 +14,7 @@
 #include "compiler/compiler.h"
 #include "compiler/decl_shim.h"
 #include "compiler/trees.h"
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "compiler/compile_glue.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "compiler/ident.h"
 
-#include "compiler/program.h"
+#include "values/program.h"
 #include "values/stralloc.h"
 #include "vm/opcodes.h"
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 
 #include "compiler/lex.h"
 

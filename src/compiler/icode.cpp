@@ -16,10 +16,10 @@
 
 #include "compiler/compile_file.h"
 #include "compiler/compiler.h"
-#include "compiler/program.h"
+#include "values/program.h"
 #include "compiler/generate.h"
 #include "compiler/trees.h"
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "vm/opcodes.h"
 
 int prog_code = 0;

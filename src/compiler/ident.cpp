@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "compiler/lex_tokens.h"
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 
 ident_entry* ident_hash_table[IDENT_HASH_SIZE];
 ident_entry* ident_hash_head[IDENT_HASH_SIZE];

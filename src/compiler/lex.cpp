@@ -19,7 +19,7 @@
 #include "compiler/preprocess_internal.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"
-#include "driver/rc.h"
+#include "base/rc.h"
 #include "vm/opcodes.h"
 
 // A value that is no terminal of the grammar: the parser reports a syntax

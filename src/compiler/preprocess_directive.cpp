@@ -16,7 +16,7 @@
 #include "compiler/lex_input.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 namespace {
 

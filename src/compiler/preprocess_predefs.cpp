@@ -6,10 +6,10 @@
 #include <string>
 
 #include "compiler/preprocess.h"
-#include "driver/fatal.h"
-#include "driver/rc.h"
+#include "base/fatal.h"
+#include "base/rc.h"
 #include "driver/startup.h"
-#include "driver/version.h"
+#include "base/version.h"
 
 extern bool defining_predefines;
 

@@ -1,14 +1,14 @@
 // driver/reclaim.cpp - purging references to destructed objects.
 #include "driver/reclaim.h"
 
-#include "compiler/program.h"
+#include "values/program.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
 #include "values/svalue.h"
 #include "vm/function.h"
 #include "world/call_out.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/simulate.h"
 
 // Deeper values are left alone, which also bounds the walk through

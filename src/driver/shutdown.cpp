@@ -3,17 +3,16 @@
 
 #include <cstdlib>
 
-#include "driver/debug_log.h"
+#include "base/debug_log.h"
 #include "net/comm.h"
-#include "pending/not_built.h"
+#include "efuns/not_built.h"
 #include "values/stack.h"
 #include "values/svalue.h"
 #include "vm/interpret.h"
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/simulate.h"
 
-int slow_shut_down_to_do = 0;
 int Tarvo_is_being_shut_down = 0;
 
 void startshutdownTarvo() {

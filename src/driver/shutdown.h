@@ -5,7 +5,8 @@
 // through the master's slow_shutdown (memory reserve used up), and fatal.
 #pragma once
 
-extern int slow_shut_down_to_do;        // minutes for slow_shut_down; 0 = none pending
+#include "base/xalloc.h"   // slow_shut_down_to_do, set when the memory reserve is used
+
 extern int Tarvo_is_being_shut_down;    // the backend shuts down at its next turn
 
 // Asks for a shutdown at the backend's next turn.

@@ -18,22 +18,23 @@
 #include "compiler/compiler.h"
 #include "compiler/ident.h"
 #include "compiler/preprocess.h"
-#include "driver/debug_log.h"
-#include "driver/limits.h"
-#include "driver/rc.h"
+#include "base/debug_log.h"
+#include "base/limits.h"
+#include "base/rc.h"
+#include "driver/links.h"
 #include "driver/shutdown.h"
-#include "driver/signals.h"
-#include "driver/version.h"
-#include "driver/xalloc.h"
+#include "base/signals.h"
+#include "base/version.h"
+#include "base/xalloc.h"
 #include "net/comm.h"
 #include "os/clock.h"
 #include "os/dir.h"
-#include "pending/not_built.h"
+#include "efuns/not_built.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#include "world/backend.h"
+#include "driver/backend.h"
 #include "world/master.h"
 #include "world/otable.h"
 #include "world/simul_efun.h"
@@ -205,6 +206,7 @@ static void set_default_fail_message() {
 }
 
 int driver_main(int argc, char** argv) {
+    install_floor_links();
     boot_time = get_current_time();
     seed_random_generator();
     current_time = get_current_time();

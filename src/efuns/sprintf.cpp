@@ -13,16 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "efuns/efun_table.h"
-#include "efuns/outbuf.h"
-#include "efuns/svalue_to_string.h"
+#include "vm/efun_table.h"
+#include "values/outbuf.h"
+#include "values/svalue_to_string.h"
 #include "values/array.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "values/svalue.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 namespace {
 

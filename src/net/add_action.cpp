@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "driver/startup.h"
 #include "net/comm.h"
 #include "net/telnet.h"
-#include "pending/not_built.h"
-#include "world/backend.h"
+#include "efuns/not_built.h"
+#include "driver/backend.h"
 #include "world/hooks.h"
 #include "world/simulate.h"
 #include "values/array.h"
@@ -28,7 +28,7 @@
 #include "vm/frame.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 int tot_alloc_sentence = 0;
 object* current_interactive = nullptr;

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/debug_log.h"
+#include "base/debug_log.h"
 #include "net/comm.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
@@ -25,7 +25,7 @@
 #include "vm/frame.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 int addr_server_fd = -1;
 

@@ -24,12 +24,12 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/debug_log.h"
-#include "driver/rc.h"
-#include "driver/signals.h"
+#include "base/debug_log.h"
+#include "base/rc.h"
+#include "base/signals.h"
 #include "net/add_action.h"
 #include "net/telnet.h"
-#include "world/backend.h"
+#include "driver/backend.h"
 #include "world/hooks.h"
 #include "world/master.h"
 #include "world/save_object.h"
@@ -43,7 +43,7 @@
 #include "vm/frame.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 interactive** all_users = nullptr;
 int user_slots = 0;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/rc.h"
+#include "base/rc.h"
 #include "net/comm.h"
 #include "net/telnet.h"
 #include "world/simulate.h"
@@ -17,7 +17,7 @@
 #include "values/stralloc.h"
 #include "vm/apply.h"
 #include "vm/frame.h"
-#include "world/object.h"
+#include "values/object.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/limits.h"
-#include "driver/xalloc.h"
+#include "base/fatal.h"
+#include "base/limits.h"
+#include "base/xalloc.h"
 #include "values/external_records.h"
 #include "values/stack.h"
 #include "values/stralloc.h"

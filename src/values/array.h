@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "values/svalue.h"
 
 struct array {

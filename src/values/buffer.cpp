@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/limits.h"
-#include "driver/xalloc.h"
+#include "base/limits.h"
+#include "base/xalloc.h"
 #include "values/stralloc.h"
 #include "vm/error.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "compiler/program.h"   // class_def
-#include "driver/xalloc.h"
+#include "values/program.h"   // class_def
+#include "base/xalloc.h"
 #include "values/stack.h"
 
 class_value* allocate_empty_class_by_size(int n) {

@@ -4,4 +4,4 @@
 #pragma once
 
 #include "vm/function.h"
-#include "world/object.h"
+#include "values/object.h"

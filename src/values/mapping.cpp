@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/limits.h"
-#include "driver/xalloc.h"
+#include "base/limits.h"
+#include "base/xalloc.h"
 #include "values/array.h"
 #include "values/external_records.h"
 #include "values/stralloc.h"

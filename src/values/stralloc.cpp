@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/limits.h"
-#include "driver/xalloc.h"
+#include "base/fatal.h"
+#include "base/limits.h"
+#include "base/xalloc.h"
 
 shared_string_block** base_table = nullptr;
 size_t htable_size = 0;

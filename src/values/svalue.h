@@ -123,7 +123,7 @@ void free_some_svalues(svalue* v, int n);
 // Copies src into dest taking a new reference; dest's old contents are not
 // freed.  A null or destructed object copies as const0u.  A copy from a slot
 // marked T_FREED loses the mark.  Raises "ref count too high!\n" when an
-// object already has more than 32000 references (add_ref, world/object.h).
+// object already has more than 32000 references (add_ref, values/object.h).
 void int_assign_svalue_no_free(svalue* dest, const svalue* src);
 
 inline void assign_svalue_no_free(svalue* dest, const svalue* src) {

@@ -10,14 +10,14 @@
 
 #include <cstring>
 
-#include "compiler/program.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 int call_origin = 0;
 svalue apply_ret_value = {T_NUMBER, 0, {.number = 0}};

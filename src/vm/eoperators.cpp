@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "values/array.h"
 #include "values/buffer.h"
 #include "values/class.h"
@@ -26,9 +26,9 @@
 #include "values/svalue.h"
 #include "vm/error.h"
 #include "vm/opcodes.h"
-#include "efuns/efun_table.h"
-#include "driver/fatal.h"
-#include "world/object.h"
+#include "vm/efun_table.h"
+#include "base/fatal.h"
+#include "values/object.h"
 
 // ---------------------------------------------------------------------------
 // Small helpers.

@@ -14,18 +14,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/program.h"
-#include "driver/fatal.h"
-#include "driver/rc.h"
-#include "efuns/efun_table.h"
-#include "efuns/outbuf.h"
-#include "efuns/svalue_to_string.h"
+#include "values/program.h"
+#include "base/fatal.h"
+#include "base/rc.h"
+#include "vm/efun_table.h"
+#include "values/outbuf.h"
+#include "values/svalue_to_string.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/frame.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 error_context* current_error_context = nullptr;
 int too_deep_error = 0;

@@ -8,12 +8,12 @@
 
 #include <ctime>
 
-#include "compiler/program.h"
+#include "values/program.h"
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "vm/opcodes.h"
-#include "world/object.h"
+#include "values/object.h"
 
 control_frame control_stack[CONTROL_STACK_ALLOC];
 control_frame* const control_stack_empty = control_stack - 1;

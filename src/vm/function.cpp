@@ -9,9 +9,9 @@
 
 #include <cstdlib>
 
-#include "compiler/program.h"
-#include "driver/fatal.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "base/fatal.h"
+#include "vm/efun_table.h"
 #include "values/array.h"
 #include "values/stack.h"
 #include "values/svalue.h"
@@ -21,7 +21,7 @@
 #include "vm/interpret.h"
 #include "vm/opcodes.h"
 #include "world/hooks.h"
-#include "world/object.h"
+#include "values/object.h"
 
 // A new record owned by current_object with the bound arguments of `bound`.
 // The object reference is taken first, so a refusal leaks nothing.

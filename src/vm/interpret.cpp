@@ -12,24 +12,24 @@
 // LPC code sees the true position, so traces and line numbers name the
 // instruction being executed.
 #include "vm/interpret.h"
-#include "driver/signals.h"
+#include "base/signals.h"
 
 #include <sys/time.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "compiler/program.h"
-#include "driver/fatal.h"
-#include "driver/limits.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "base/fatal.h"
+#include "base/limits.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/eoperators.h"
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/opcodes.h"
-#include "world/object.h"
+#include "values/object.h"
 
 uint8_t* pc = nullptr;
 svalue* fp = nullptr;
@@ -42,7 +42,6 @@ int caller_type = 0;
 int num_varargs = 0;
 int st_num_arg = 0;
 
-volatile std::sig_atomic_t outoftime = 0;
 uint64_t instructions_executed = 0;
 
 // Instructions left in the budget; the loop counts it down.

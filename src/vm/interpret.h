@@ -10,7 +10,8 @@
 #include <csignal>
 #include <cstdint>
 
-#include "driver/limits.h"   // max_cost, the configured maximum evaluation cost
+#include "base/limits.h"   // max_cost, the configured maximum evaluation cost
+#include "base/signals.h"  // outoftime
 #include "vm/frame.h"
 
 struct svalue;
@@ -34,8 +35,7 @@ extern int st_num_arg;                 // argument count of the efun being execu
 // set_eval() arms a budget of `limit` instructions and clears outoftime;
 // the loop sets outoftime when the budget is spent and then aborts with
 // "Too long evaluation. Execution aborted.\n".  A signal handler may also
-// set outoftime (sigalrm_handler).
-extern volatile std::sig_atomic_t outoftime;
+// set outoftime (sigalrm_handler, base/signals.h).
 void set_eval(int64_t limit);
 int64_t get_eval();                    // instructions left in the budget
 void sigalrm_handler(int);

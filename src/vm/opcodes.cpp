@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 
 const char* query_instr_name(int code) {
     if (code >= 0 && code < NUM_INSTRS) {

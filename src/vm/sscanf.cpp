@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "values/svalue.h"

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/debug_log.h"
-#include "driver/limits.h"
+#include "base/debug_log.h"
+#include "base/limits.h"
 #include "driver/startup.h"
-#include "efuns/outbuf.h"
-#include "efuns/svalue_to_string.h"
+#include "values/outbuf.h"
+#include "values/svalue_to_string.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/error.h"
@@ -21,7 +21,7 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "world/heart_beat.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/simulate.h"
 
 namespace {

@@ -10,17 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/program.h"
-#include "driver/debug_log.h"
-#include "driver/fatal.h"
-#include "driver/limits.h"
+#include "values/program.h"
+#include "base/debug_log.h"
+#include "base/fatal.h"
+#include "base/limits.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "world/backend.h"
-#include "world/object.h"
+#include "driver/backend.h"
+#include "values/object.h"
 #include "world/simulate.h"
 
 namespace {

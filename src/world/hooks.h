@@ -1,6 +1,6 @@
 // world/hooks.h - what the world calls in the connection, command and
 // socket layers (and in replace_program).  Those of features not built yet
-// have stand-ins in pending/not_built.cpp.
+// have stand-ins in efuns/not_built.cpp.
 #pragma once
 
 struct object;

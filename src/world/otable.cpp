@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/rc.h"
+#include "base/fatal.h"
+#include "base/rc.h"
 #include "values/stralloc.h"
-#include "world/object.h"
+#include "values/object.h"
 
 static object** obj_table = nullptr;
 static int otable_size = 0;

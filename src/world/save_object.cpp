@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/program.h"
-#include "driver/debug_log.h"
-#include "driver/limits.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "base/debug_log.h"
+#include "base/limits.h"
+#include "vm/efun_table.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
@@ -38,7 +38,7 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 
 int save_svalue_depth = 0;
 

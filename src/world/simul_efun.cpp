@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "compiler/ident.h"
-#include "compiler/program.h"
+#include "values/program.h"
 #include "values/stralloc.h"
 #include "vm/apply.h"
 #include "vm/error.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/otable.h"
 #include "world/simulate.h"
 

@@ -7,13 +7,13 @@
 
 #include <set>
 
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 
 userid* root_uid = nullptr;
 userid* backbone_uid = nullptr;

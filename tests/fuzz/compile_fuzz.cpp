@@ -10,7 +10,7 @@
 
 #include "compiler/compile_file.h"
 #include "compiler/ident.h"
-#include "compiler/program.h"
+#include "values/program.h"
 #include "values/stralloc.h"
 #include "vm/error.h"
 

@@ -6,7 +6,7 @@
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
 #include "compiler/compiler.h"
-#include "compiler/program.h"
+#include "values/program.h"
 #include "values/stralloc.h"
 #include "vm/error.h"
 

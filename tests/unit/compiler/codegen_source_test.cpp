@@ -13,11 +13,11 @@
 
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "compiler/ident.h"
 #include "compiler/lex.h"
-#include "compiler/program.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "vm/efun_table.h"
 #include "values/stralloc.h"
 #include "vm/opcodes.h"
 

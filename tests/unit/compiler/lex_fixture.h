@@ -20,7 +20,7 @@
 #include "compiler/compiler.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"
-#include "driver/rc.h"
+#include "base/rc.h"
 #include "values/stralloc.h"
 #include "compiler/preprocess.h"
 

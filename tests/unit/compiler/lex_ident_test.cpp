@@ -6,7 +6,7 @@
 
 #include "compiler/ident.h"
 #include "compiler/lex_tokens.h"
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 
 TEST(LexIdent, ReservedWordsAndEfuns) {
     init_identifiers();

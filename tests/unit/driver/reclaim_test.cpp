@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/program.h"
+#include "values/program.h"
 #include "driver/reclaim.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
 #include "values/svalue.h"
 #include "vm/function.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/simulate.h"
 
 namespace {

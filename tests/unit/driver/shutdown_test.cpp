@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/shutdown.h"
-#include "world/object.h"
+#include "values/object.h"
 
 TEST(DriverShutdown, StartOnlySetsTheFlag) {
     Tarvo_is_being_shut_down = 0;

@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/debug_log.h"
-#include "driver/limits.h"
-#include "driver/rc.h"
+#include "base/debug_log.h"
+#include "base/limits.h"
+#include "base/rc.h"
 #include "driver/startup.h"
 
 namespace {

@@ -33,9 +33,9 @@
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
 #include "compiler/ident.h"
-#include "compiler/program.h"
-#include "driver/debug_log.h"
-#include "driver/rc.h"
+#include "values/program.h"
+#include "base/debug_log.h"
+#include "base/rc.h"
 #include "values/array.h"
 #include "values/mapping.h"
 #include "values/stack.h"
@@ -44,7 +44,7 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 void init_identifiers();
 

@@ -7,7 +7,7 @@
 #include "net/add_action.h"
 #include "net/comm.h"
 #include "values/stralloc.h"
-#include "world/object.h"
+#include "values/object.h"
 
 namespace {
 

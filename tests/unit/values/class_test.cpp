@@ -1,7 +1,7 @@
 // Tests of class values.
 #include "values/class.h"
 
-#include "compiler/program.h"
+#include "values/program.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "values/array.h"
 #include "values/mapping.h"
 #include "values/stack.h"

@@ -2,7 +2,7 @@
 // protected apply, call_other in its forms, calls by index, simul_efuns.
 #include "interp_fixture.h"
 
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 
 #include <string>
 

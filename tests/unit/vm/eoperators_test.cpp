@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "vm/eoperators_test_util.h"
 
 using namespace opt;

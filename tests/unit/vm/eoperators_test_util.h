@@ -13,7 +13,7 @@
 
 #include "values/stack.h"
 #include "vm/error.h"
-#include "world/object.h"
+#include "values/object.h"
 
 namespace opt {
 

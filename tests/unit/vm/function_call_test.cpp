@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "efuns/efun_table.h"
+#include "vm/efun_table.h"
 #include "vm/function.h"
 
 namespace {

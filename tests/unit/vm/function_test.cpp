@@ -3,8 +3,8 @@
 // refusals of a call.
 #include "vm/function.h"
 
-#include "compiler/program.h"
-#include "efuns/efun_table.h"
+#include "values/program.h"
+#include "vm/efun_table.h"
 #include "vm/eoperators_test_util.h"
 #include "vm/interpret.h"
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "compiler/program.h"
-#include "driver/limits.h"
+#include "values/program.h"
+#include "base/limits.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "vm/opcodes.h"
-#include "world/object.h"
+#include "values/object.h"
 
 // Bytecode being written, with forward and backward offsets.
 struct code_buf {

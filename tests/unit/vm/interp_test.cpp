@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "driver/signals.h"
+#include "base/signals.h"
 
 #include <string>
 

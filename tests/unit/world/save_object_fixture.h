@@ -19,16 +19,16 @@
 #include "compiler/compile_file.h"
 #include "compiler/compile_glue.h"
 #include "compiler/ident.h"
-#include "compiler/program.h"
-#include "driver/debug_log.h"
-#include "driver/limits.h"
+#include "values/program.h"
+#include "base/debug_log.h"
+#include "base/limits.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "vm/apply.h"
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 struct SaveObjectFixture : ::testing::Test {
     struct loaded {

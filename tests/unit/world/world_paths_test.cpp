@@ -6,7 +6,7 @@
 #include <string>
 
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/otable.h"
 
 namespace {

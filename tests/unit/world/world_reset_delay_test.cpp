@@ -2,7 +2,7 @@
 // of it; with an interval of 0 or 1 there is no random part to take.
 #include <gtest/gtest.h>
 
-#include "driver/rc.h"
+#include "base/rc.h"
 #include "world/simulate.h"
 
 TEST(WorldResetDelay, StaysInItsRangeAndSurvivesTinyIntervals) {

@@ -3,7 +3,7 @@
 #include "../vm/interp_fixture.h"
 
 #include "compiler/ident.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/simul_efun.h"
 
 namespace {

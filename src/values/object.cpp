@@ -1,0 +1,75 @@
+// values/object.cpp - allocation, references and release of object records.
+//
+// The record and its variables are one block, so releasing an object frees
+// one block plus its name.  destruct_object() here is the minimal form the
+// VM needs (mark, drop variables); the world code replaces it with the full
+// protocol.
+#include "values/object.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "values/program.h"
+#include "base/fatal.h"
+#include "values/stralloc.h"
+#include "vm/error.h"
+
+long tot_alloc_object = 0;
+long tot_alloc_object_size = 0;
+
+
+static size_t object_block_size(int num_vars) {
+    if (num_vars < 1)
+        num_vars = 1;
+    return sizeof(object) + sizeof(svalue) * static_cast<size_t>(num_vars);
+}
+
+object* get_empty_object(int num_vars) {
+    size_t size = object_block_size(num_vars);
+    object* ob = static_cast<object*>(calloc(1, size));
+    if (!ob)
+        fatal("Out of memory!\n");
+    ob->ref = 1;
+    int slots = num_vars < 1 ? 1 : num_vars;
+    for (int i = 0; i < slots; i++)
+        ob->variables[i] = const0u;
+    tot_alloc_object++;
+    tot_alloc_object_size += static_cast<long>(size);
+    return ob;
+}
+
+void add_ref(object* ob, const char* /*tag*/) {
+    if (ob->ref > 32000) {   // the reference ceiling of objects
+        if (!(ob->flags & O_DESTRUCTED))
+            destruct_object(ob);
+        error("ref count too high!\n");
+    }
+    ob->ref++;
+}
+
+void free_object(object* ob, const char* tag) {
+    if (--ob->ref > 0)
+        return;
+    dealloc_object(ob, tag);
+}
+
+void dealloc_object(object* ob, const char* tag) {
+    if (!(ob->flags & O_DESTRUCTED)) {
+        fatal("FATAL: Object 0x%lx /%s ref count 0, but not destructed (from %s).\n",
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(ob)),
+              ob->name ? ob->name : "", tag);
+    }
+    int num_vars = ob->prog ? ob->prog->num_vars_total : 0;
+    if (ob->prog) {
+        free_prog(ob->prog);
+        ob->prog = nullptr;
+    }
+    if (ob->replaced_program) {
+        free_string(ob->replaced_program);
+        ob->replaced_program = nullptr;
+    }
+    free(ob->name);
+    tot_alloc_object--;
+    tot_alloc_object_size -= static_cast<long>(object_block_size(num_vars));
+    free(ob);
+}

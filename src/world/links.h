@@ -1,0 +1,6 @@
+// world/links.h - the world's answers to the questions of the floors
+// below it.
+#pragma once
+
+// Fills in what fatal (base/) reports and runs of the world.
+void install_world_links();
