@@ -9,7 +9,7 @@
 #include "net/comm.h"
 #include "values/stack.h"
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 
 void ed_insert_after(int after, const std::string& text) {
     ed_buffer* b = current_ed_buffer;

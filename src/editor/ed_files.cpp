@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "editor/ed_buffer.h"
-#include "efuns/file_paths.h"
+#include "os/file_store.h"
 #include "os/file.h"
 #include "values/stack.h"
 #include "vm/apply.h"
 #include "vm/frame.h"
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/simulate.h"
 
 int ed_file_name(const char** p, bool writing, std::string* out, bool* named) {

@@ -8,7 +8,7 @@
 
 #include "editor/ed.h"
 #include "editor/ed_buffer.h"
-#include "efuns/file_paths.h"
+#include "os/file_store.h"
 #include "net/comm.h"
 #include "os/file.h"
 #include "values/stack.h"
@@ -18,7 +18,7 @@
 #include "vm/regexp.h"
 #include "world/hooks.h"
 #include "world/master.h"
-#include "world/object.h"
+#include "values/object.h"
 #include "world/simulate.h"
 
 ed_buffer* current_ed_buffer = nullptr;

@@ -4,7 +4,7 @@
 #include "editor/ed.h"
 #include "values/stack.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 // ed(), ed(file), ed(file, exit_fn), ed(file, exit_fn, restricted),
 // ed(file, write_fn, exit_fn) and ed(file, write_fn, exit_fn, restricted).

@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "efuns/file_paths.h"
 #include "values/array.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "vm/interpret.h"
-#include "world/object.h"
+#include "values/object.h"
 
 constexpr size_t MAX_DIR_PATH = 1280;
 

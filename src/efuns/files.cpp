@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/rc.h"
-#include "efuns/efun_table.h"
+#include "base/rc.h"
+#include "vm/efun_table.h"
 #include "efuns/file_paths.h"
 #include "os/file.h"
 #include "values/buffer.h"
