@@ -38,9 +38,6 @@ static int copy_descriptor(int in, const char* from, const char* to, size_t piec
     int out = open_temp_beside(to, &temp);
     if (out < 0)
         return -2;
-    struct stat st;
-    if (fstat(in, &st) == 0)
-        fchmod(out, st.st_mode & 0777);
     char buf[8192];
     bool ok = true;
     for (;;) {
