@@ -104,13 +104,17 @@ int store_file(const char* path, const char* data, size_t n, bool append) {
         }
         bool ok = write_all(fd, data, n);
         int e = errno;
-        if (!ok && ftruncate(fd, st.st_size) != 0)
+        // A write that failed half-way: take its part off again.  The
+        // failure of the write is what is reported.
+        if (!ok && ftruncate(fd, st.st_size) != 0 && !e)
             e = errno;
         if (!finish(fd, ok)) {
-            e = ok ? errno : e;
-            // A failed close may leave the tail unwritten: take it off.
-            if (ok && truncate(path, st.st_size) != 0)
+            if (ok) {
                 e = errno;
+                // A failed close may leave the tail unwritten.
+                if (truncate(path, st.st_size) != 0 && !e)
+                    e = errno;
+            }
             return e ? e : EIO;
         }
         return 0;
