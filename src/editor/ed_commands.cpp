@@ -258,7 +258,7 @@ static int set_command(const char** p) {
             return ED_SET_FAILED;
         push_object(current_editor);
         push_number((b->flags & ED_OPTION_BITS) | b->shiftwidth);
-        svalue* r = apply_master_ob(APPLY_SAVE_ED_SETUP, 2);
+        svalue* r = safe_apply_master_ob(APPLY_SAVE_ED_SETUP, 2);
         if (!ed_alive())
             return ED_SILENT_FAIL;
         if (r == master_absent)
@@ -438,7 +438,7 @@ int ed_command(const char** p, bool global) {
     case '=':
         if (!at_end(p))
             return ED_SYNTAX;
-        ed_printf("%d\n", b->nlines ? b->line2 : last_line(b));
+        ed_printf("%d\n", b->nlines ? b->line2 : b->cur);
         return ED_OK;
     case 'a':
     case 'o':

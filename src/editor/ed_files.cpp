@@ -41,7 +41,7 @@ int ed_file_name(const char** p, bool writing, std::string* out, bool* named) {
     }
     if (name[0] != '/') {
         copy_and_push_string(name.c_str());
-        svalue* r = apply_master_ob(APPLY_MAKE_PATH_ABSOLUTE, 1);
+        svalue* r = safe_apply_master_ob(APPLY_MAKE_PATH_ABSOLUTE, 1);
         if (!ed_alive())
             return ED_SILENT_FAIL;
         if (!r || r == master_absent || r->type != T_STRING)
