@@ -96,6 +96,9 @@ int ed_print(int from, int to, bool list);
 void ed_print_line(int n, bool list);
 
 // Lines.
+// The width of the leading blanks (a tab to the next multiple of 8), at
+// most ED_MAXLINE.
+int ed_blank_width(const std::string& text);
 void ed_insert_after(int after, const std::string& text);
 void ed_delete(int from, int to);
 void ed_set_changed();

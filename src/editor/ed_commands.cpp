@@ -96,19 +96,8 @@ static int start_input(int after, bool invert_autoindent) {
     bool ai = (b->flags & ED_AUTOINDENT) != 0;
     b->input_autoindent = invert_autoindent ? !ai : ai;
     b->leading_blanks = 0;
-    if (b->input_autoindent && after > 0) {
-        const std::string& t = b->lines[static_cast<size_t>(after)].text;
-        int w = 0;
-        for (char c : t) {
-            if (c == ' ')
-                w++;
-            else if (c == '\t')
-                w = (w / 8 + 1) * 8;
-            else
-                break;
-        }
-        b->leading_blanks = w > ED_MAXLINE ? ED_MAXLINE : w;
-    }
+    if (b->input_autoindent && after > 0)
+        b->leading_blanks = ed_blank_width(b->lines[static_cast<size_t>(after)].text);
     set_prompt("");
     return ED_OK;
 }

@@ -201,8 +201,7 @@ static const char* result_message(int r) {
     }
 }
 
-// The leading blank width of a line (tabs to the next multiple of 8).
-static int blank_width(const std::string& s) {
+int ed_blank_width(const std::string& s) {
     int w = 0;
     for (char c : s) {
         if (c == ' ')
@@ -258,7 +257,7 @@ static void input_line(ed_buffer* b, const char* line) {
     b->cur++;
     ed_set_changed();
     if (b->input_autoindent)
-        b->leading_blanks = blank_width(text);
+        b->leading_blanks = ed_blank_width(text);
     input_prompt(b);
 }
 

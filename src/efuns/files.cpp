@@ -101,20 +101,26 @@ static bool read_lines(int fd, size_t piece, int start, int count, size_t limit,
     return out->size() <= limit;
 }
 
+// Opens a permitted file that is not a directory; its status from the
+// open descriptor.  -1 when refused, missing or not a file to read.
+static int open_to_read(const svalue* given, const char* efun, struct stat* st) {
+    const char* path = efun_path(given, efun, 0);
+    int fd = path ? open(path, O_RDONLY) : -1;
+    if (fd >= 0 && (fstat(fd, st) != 0 || S_ISDIR(st->st_mode))) {
+        close_descriptor(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 void f_read_file() {
     int args = st_num_arg;
     svalue* arg = sp - args + 1;
     int start = args > 1 ? arg[1].u.number : 0;
     int count = args > 2 ? arg[2].u.number : 0;
-    const char* path = count < 0 ? nullptr : efun_path(&arg[0], "read_file", 0);
-    int fd = path ? open(path, O_RDONLY) : -1;
-    if (fd < 0) {
-        return_number(0, args);
-        return;
-    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close_descriptor(fd);
+    int fd = count < 0 ? -1 : open_to_read(&arg[0], "read_file", &st);
+    if (fd < 0) {
         return_number(0, args);
         return;
     }
@@ -173,15 +179,9 @@ void f_read_bytes() {
     svalue* arg = sp - args + 1;
     int start = args > 1 ? arg[1].u.number : 0;
     int length = args > 2 ? arg[2].u.number : 0;
-    const char* path = length < 0 ? nullptr : efun_path(&arg[0], "read_bytes", 0);
-    int fd = path ? open(path, O_RDONLY) : -1;
-    if (fd < 0) {
-        return_number(0, args);
-        return;
-    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close_descriptor(fd);
+    int fd = length < 0 ? -1 : open_to_read(&arg[0], "read_bytes", &st);
+    if (fd < 0) {
         return_number(0, args);
         return;
     }
