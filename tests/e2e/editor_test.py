@@ -342,6 +342,62 @@ def test_indenter_on_lpc_code():
     c.close()
 
 
+def test_file_commands_and_windows():
+    put("/home/f1.txt", "".join("l%d\n" % i for i in range(1, 51)))
+    put("/home/f2.txt", "two\ntwo b")
+    c = wizard()
+    ed(c, "/home/f1.txt")
+    c.line("f")
+    c.expect("/home/f1.txt\r\n")
+    c.line("10z")
+    c.expect("l10\r\n")
+    c.expect("l31\r\n:")
+    c.line("30z-")
+    c.expect("l9\r\n")
+    c.expect("l30\r\n:")
+    c.line("30Z.")
+    c.expect("l9\r\n")
+    c.expect("l50\r\n:")
+    c.line("set verbose")
+    c.line("2r /home/f2.txt")
+    c.expect('"home/f2.txt" [Incomplete last line]\r\n2 lines 9 bytes\r\n')
+    c.line("3,4p")
+    c.expect("two\r\ntwo b\r\n")
+    c.line("e /home/f2.txt")
+    c.expect("File has been changed.\r\n")
+    c.line("1,2W /home/out.txt")
+    c.line("1,2W /home/out.txt")
+    c.line("E /home/f2.txt")
+    c.line("1,$p")
+    c.expect("two\r\ntwo b\r\n")
+    c.line("f /home/renamed.txt")
+    c.line("w")
+    c.expect('"/home/renamed.txt" 2 lines 10 bytes')
+    c.line("set noverbose")
+    c.line("Q")
+    c.close()
+    assert get("/home/out.txt") == "l1\nl2\nl1\nl2\n"
+    assert get("/home/renamed.txt") == "two\ntwo b\n"
+    assert get("/home/f1.txt").startswith("l1\nl2\nl3\n")
+
+
+def test_autoindent_input():
+    c = player()
+    ed(c, "/home/ai.c")
+    c.line("set autoindent")
+    c.line("a")
+    c.line("void f() {")
+    c.line("    x();")
+    c.line("y();")
+    c.line("\x04}")
+    c.line(".")
+    c.line("set noautoindent")
+    c.line("1,$l")
+    c.expect("void f() {$\r\n    x();$\r\n    y();$\r\n}$\r\n")
+    c.line("Q")
+    c.close()
+
+
 def test_restricted_session_keeps_to_its_file():
     """Asked for with red, or without the wizard flag: the same."""
     put("/home/r.txt", "text\n")
@@ -486,7 +542,8 @@ try:
     HAVE_PATTERNS = probe_patterns()
     run([skipping(t) for t in [test_add_write_quit, test_print_change_delete_and_quit_without_saving,
          test_substitute_search_mark_move, test_help_pages_and_options,
-         test_indenter_on_lpc_code, test_restricted_session_keeps_to_its_file,
+         test_indenter_on_lpc_code, test_file_commands_and_windows, test_autoindent_input,
+         test_restricted_session_keeps_to_its_file,
          test_file_names_are_checked, test_long_lines_are_refused_not_cut,
          test_others_are_served_while_one_edits, test_buffer_saved_when_the_user_goes,
          test_write_on_a_full_disk_keeps_the_old_file]], d)
