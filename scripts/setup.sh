@@ -7,6 +7,8 @@ need=()
 command -v bison >/dev/null 2>&1 || need+=(bison)
 command -v python3 >/dev/null 2>&1 || need+=(python3)
 command -v telnet >/dev/null 2>&1 || need+=(telnet)
+# Zone files for the tests of zonetime and localtime.
+[ -e /usr/share/zoneinfo/Europe/Berlin ] || need+=(tzdata)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
   export DEBIAN_FRONTEND=noninteractive

@@ -31,21 +31,28 @@ string query_location() { return location; }
 
 string cap() { return cap_name(name); }
 
-// Writes the character to its save file; a failed save is reported to
-// the player and leaves the last good save in place.
-void save_me() {
+// Writes the character to its save file: 1 when it is on disk.  A failed
+// save (save_object answers 0 when its write failed, and raises an error
+// when it cannot start) leaves the last good save in place; the player is
+// told and the log says so.
+int save_me() {
     object env = environment();
+    int written;
     if (!name)
-        return;
+        return 0;
     if (env)
         location = file_name(env);
-    if (catch (save_object(SAVE_PREFIX + name)))
+    if (catch (written = save_object(SAVE_PREFIX + name)) || !written) {
+        debug_message("player: the character " + name + " could not be saved\n");
         tell_object(this_object(), "Your character could not be saved.\n");
+        return 0;
+    }
+    return 1;
 }
 
 // Reads the character back; a missing or damaged save file gives a
 // character that starts afresh.
-void restore_me(string who) {
+private void restore_me(string who) {
     if (catch (restore_object(SAVE_PREFIX + who)) || name != who) {
         location = 0;
         title = 0;
@@ -54,15 +61,21 @@ void restore_me(string who) {
     name = who;
 }
 
-void setup(string who, int is_admin) {
-    if (name)
-        return;
+// Makes this body the character `who`.  Only the login object that is
+// handing its connection to this body may do it: it names itself, and it
+// names this body and this character when asked.  The rank comes from the
+// accounts, never from the caller.  Answers 1 when the body is set up.
+int setup(string who, object login) {
+    if (name || !who || !login || file_name(login)[0..13] != "/secure/login#" ||
+        login->query_body() != this_object() || login->query_login_name() != who)
+        return 0;
     restore_me(who);
-    admin = is_admin;
+    admin = "/secure/accounts"->query_admin(who);
     logins++;
     enable_commands();
     set_living_name(name);
     add_action("command_hook", "");
+    return 1;
 }
 
 void look() {

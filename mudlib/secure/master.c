@@ -3,16 +3,33 @@
 //
 // Policy: the objects under /secure act as root; everyone may read the
 // whole mudlib; only root objects may write, and only below /data and
-// /log.  A new connection is given to a fresh login object.
+// /log.  A new connection is given to a fresh login object.  Only the
+// master makes login objects, and a character's body is made only for a
+// connection at the login.
 
 #define LOGIN_OB "/secure/login"
+
+static int connecting;   // 1 while connect() makes a login object
+
+// 1 while the command giver is a login object with its connection (the
+// simul_efun acting_for_login(), which the master is loaded before).
+private int login_acting() {
+    object p = this_player();
+    return p && interactive(p) && file_name(p)[0..13] == "/secure/login#";
+}
 
 string get_root_uid() { return "Root"; }
 
 string get_bb_uid() { return "Backbone"; }
 
 // Files under /secure belong to root, everything else to the backbone.
+// A copy of the login object made outside connect(), or a body made for
+// anything but a login, gets no uid: the driver refuses the clone.
 string creator_file(string file) {
+    if (file[0..13] == "/secure/login#" && !connecting)
+        return 0;
+    if (file[0..11] == "/obj/player#" && !login_acting())
+        return 0;
     if (file[0..7] == "/secure/" || file[0..6] == "secure/")
         return "Root";
     return "Backbone";
@@ -32,7 +49,9 @@ void preload(string file) {
 
 object connect(int port) {
     object login;
+    connecting = 1;
     catch (login = clone_object(LOGIN_OB));
+    connecting = 0;
     return login;
 }
 

@@ -35,3 +35,11 @@ int valid_name(string name) {
 string query_admin_name() {
     return "/secure/accounts"->query_admin_name();
 }
+
+// 1 while the code runs for a connection that is still at the login: the
+// command giver is a login object with its connection.  Only such code may
+// create accounts, count wrong passwords or make a character's body.
+int acting_for_login() {
+    object p = this_player();
+    return p && interactive(p) && file_name(p)[0..13] == "/secure/login#";
+}

@@ -1,6 +1,6 @@
 // efuns/not_built.cpp - the hooks of features that are not built yet:
-// saved program binaries, LPC sockets, replace_program,
-// regular expressions in sscanf and the parse_command matcher.
+// saved program binaries, LPC sockets, regular expressions in sscanf and
+// the parse_command matcher.
 //
 // Each stand-in is weak, so the real definition replaces it at link time
 // once the feature exists.  A hook whose caller must get a result raises
@@ -26,11 +26,6 @@ NOT_BUILT void glue_save_binary(program*, const char*, size_t, const char*, size
 // LPC sockets: none are ever open.
 NOT_BUILT void close_all_lpc_sockets() {}
 NOT_BUILT void close_referencing_sockets(object*) {}
-
-// replace_program: no request is ever waiting.
-NOT_BUILT void replace_programs() {}
-NOT_BUILT bool replace_programs_pending() { return false; }
-NOT_BUILT bool replace_program_pending(object*) { return false; }
 
 // The regular-expression engine behind sscanf's "%(" conversions.
 NOT_BUILT bool sscanf_regexp_match(const char*, const char*, bool, const char**, const char**) {

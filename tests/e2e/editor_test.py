@@ -528,6 +528,89 @@ def test_write_on_a_full_disk_keeps_the_old_file():
         subprocess.run(["umount", full])
 
 
+# ---------------------------------------------------------------------------
+# The bundled world: an administrator edits a room, reloads it and sees
+# the change; players write nothing but their own save files.
+
+BUNDLED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "mudlib")
+
+
+def bundled_login(port, name, password):
+    c = Client(port)
+    c.expect("By what name do you wish to be known? ")
+    c.line(name)
+    c.expect("Choose a password: ")
+    c.line(password)
+    c.expect("Type it again: ")
+    c.line(password)
+    c.expect("Exits:")
+    c.expect("> ")
+    return c
+
+
+def test_bundled_world_admin_edits_a_room():
+    w = Driver(DRIVER, BUNDLED, BASE + 50, kinds=("telnet",))
+    try:
+        port = w.base + 1
+        a = bundled_login(port, "alice", "s3cret")
+        a.line("help")
+        a.expect("  look               the room, its exits and who is here\r\n")
+        a.expect("  ed <file>")
+        a.line("help editing")
+        a.expect("Changing a room:")
+        a.line("help ../secure/master.c")
+        a.expect("There is no help on that.")
+        a.line("ls /room")
+        a.expect("garden.c")
+        a.line("cat /room/garden.c")
+        a.expect('set_short("A quiet garden");')
+        a.line("more /help/admin")
+        a.expect("As administrator:")
+        a.line("north")
+        a.expect("A quiet garden")
+        a.line("ed /room/garden.c")
+        a.line("4")
+        a.expect('    set_short("A quiet garden");\r\n')
+        a.line("c")
+        a.line('    set_short("A sunny garden");')
+        a.line(".")
+        a.line("w")
+        a.line("q")
+        a.expect("You leave the editor.")
+        a.line("update /room/garden")
+        a.expect("Updated /room/garden.")
+        a.expect("A sunny garden")
+        a.line("look")
+        a.expect("A sunny garden")
+        # The master keeps /secure to root, whoever edits.
+        a.line("ed /secure/master.c")
+        a.line("w")
+        a.expect("File command failed.")
+        a.line("Q")
+        a.expect("You leave the editor.")
+        b = bundled_login(port, "bob", "hunter2")
+        b.line("ed /room/garden.c")
+        b.expect("What?")
+        b.line("cat /secure/master.c")
+        b.expect("What?")
+        b.line("quit")
+        b.expect("Goodbye, Bob.")
+        a.line("quit")
+        a.expect("Goodbye, Alice.")
+        a.close()
+        b.close()
+        with open(os.path.join(w.lib, "room", "garden.c")) as f:
+            assert 'set_short("A sunny garden");' in f.read()
+        with open(os.path.join(w.lib, "secure", "master.c")) as f:
+            master = f.read()
+        with open(os.path.join(BUNDLED, "secure", "master.c")) as f:
+            assert f.read() == master
+        assert os.path.exists(os.path.join(w.lib, "data", "player_bob.o"))
+        assert w.alive()
+    finally:
+        w.stop()
+
+
 def skipping(t):
     def wrapped():
         try:

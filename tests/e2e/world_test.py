@@ -75,6 +75,7 @@ def test_password_is_hashed_and_checked():
     c.expect("Password: ")
     c.line("wrong")
     c.expect("Wrong password.")
+    c.expect("Password: ")
     c.line("s3cret")
     c.expect("The village square")
     c.line("quit")

@@ -24,7 +24,8 @@ A test that raises an error fails with it: the master reports
 exactly the error TEXT ("\\n" for a newline).
 
 In any file, "// driver-flags: FLAGS" adds command-line flags (split at
-blanks), every "// expect-output: TEXT" must appear in the output and no
+blanks), "// driver-env: NAME=VALUE" sets an environment variable of the
+driver and "// driver-env: NAME" removes one, every "// expect-output: TEXT" must appear in the output and no
 "// expect-no-output: TEXT" may.  "expect-compile-error", "expect-warning"
 and "expect-no-message" are other names of "expect-load-error",
 "expect-output" and "expect-no-output" (compile messages reach the output
@@ -52,7 +53,7 @@ import tempfile
 TIME_LIMIT = 60  # seconds of real time per file; a run normally takes well under one
 DEF_RE = re.compile(r"^(?:[A-Za-z_]+\s+)*\**\s*(test\w*)\s*\(")
 EXPECT_RE = re.compile(r"//\s*expect-(?:load|compile)-error:\s*(.*\S)")
-DIRECTIVE_RE = re.compile(r"//\s*(scratch-symlink|scratch-tmpfs|scratch-unreadable|boot-master|expect-boot-output|expect-boot-status|driver-flags|expect-output|expect-warning|expect-no-output|expect-no-message|expect-error):\s*(.*\S)")
+DIRECTIVE_RE = re.compile(r"//\s*(scratch-symlink|scratch-tmpfs|scratch-unreadable|boot-master|expect-boot-output|expect-boot-status|driver-flags|driver-env|expect-output|expect-warning|expect-no-output|expect-no-message|expect-error):\s*(.*\S)")
 
 
 def scan(path):
@@ -129,6 +130,12 @@ def run_file(driver, mudlib, rel):
         for extra in boot.get("driver-flags", []):
             flags = extra.split() + flags
         env = dict(os.environ, LPC_VIRTUAL_CLOCK="1")
+        for setting in boot.get("driver-env", []):
+            key, eq, value = setting.partition("=")
+            if eq:
+                env[key] = value
+            else:
+                env.pop(key, None)
         try:
             proc = subprocess.run([driver, cfg_path, "-N"] + flags, cwd=scratch, env=env,
                                   stdin=subprocess.DEVNULL, capture_output=True,

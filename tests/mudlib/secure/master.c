@@ -43,6 +43,12 @@ int valid_bind(object binder, object old_owner, object new_owner) {
     return 1;
 }
 
+// Objects whose names hold "unshadowable" may not be shadowed.
+int valid_shadow(object ob) {
+    string a, b;
+    return sscanf(file_name(ob), "%sunshadowable%s", a, b) != 2;
+}
+
 int valid_hide(object ob) {
     return sscanf(file_name(ob), "/world/lib/no_hide%*s") != 1;
 }

@@ -1,0 +1,2 @@
+// Something to shadow.
+string fa() { return "plain"; }
