@@ -1,6 +1,7 @@
 // efuns/files.cpp - the file efuns over whole files and byte ranges:
-// read_file, write_file, read_bytes, write_bytes, file_size, rm, mkdir,
-// rmdir and dump_file_descriptors.
+// read_file, write_file, read_bytes, write_bytes, read_buffer and
+// write_buffer on files (and buffers), file_size, rm, mkdir, rmdir and
+// dump_file_descriptors.
 //
 // Files are opened first and then asked their status through the open
 // descriptor, so a file removed or replaced meanwhile is never mistaken
@@ -174,17 +175,14 @@ void f_write_file() {
     return_number(1, args);
 }
 
-void f_read_bytes() {
-    int args = st_num_arg;
-    svalue* arg = sp - args + 1;
-    int start = args > 1 ? arg[1].u.number : 0;
-    int length = args > 2 ? arg[2].u.number : 0;
+// The bytes of a file range for read_bytes and read_buffer; false gives 0.
+// A negative start counts from the end, length 0 means the whole file.
+static bool read_range(const svalue* given, const char* efun, int start, int length,
+                       std::vector<char>* out) {
     struct stat st;
-    int fd = length < 0 ? -1 : open_to_read(&arg[0], "read_bytes", &st);
-    if (fd < 0) {
-        return_number(0, args);
-        return;
-    }
+    int fd = length < 0 ? -1 : open_to_read(given, efun, &st);
+    if (fd < 0)
+        return false;
     long long size = st.st_size;
     long long from = start < 0 ? size + start : start;
     long long want = length == 0 ? size : length;
@@ -194,19 +192,57 @@ void f_read_bytes() {
     }
     if (from < 0 || from >= size) {
         close_descriptor(fd);
-        return_number(0, args);
-        return;
+        return false;
     }
     if (from + want > size)
         want = size - from;
-    std::vector<char> buf(static_cast<size_t>(want));
-    ssize_t got = lseek(fd, from, SEEK_SET) < 0 ? -1 : read_some(fd, buf.data(), buf.size());
+    out->resize(static_cast<size_t>(want));
+    ssize_t got = lseek(fd, from, SEEK_SET) < 0 ? -1 : read_some(fd, out->data(), out->size());
     close_descriptor(fd);
-    if (got <= 0) {
+    if (got <= 0)
+        return false;
+    out->resize(static_cast<size_t>(got));
+    return true;
+}
+
+void f_read_bytes() {
+    int args = st_num_arg;
+    svalue* arg = sp - args + 1;
+    std::vector<char> bytes;
+    if (!read_range(&arg[0], "read_bytes", args > 1 ? arg[1].u.number : 0,
+                    args > 2 ? arg[2].u.number : 0, &bytes)) {
         return_number(0, args);
         return;
     }
-    return_bytes(buf.data(), static_cast<size_t>(got), args);
+    return_bytes(bytes.data(), bytes.size(), args);
+}
+
+// read_buffer (file, start, length): the bytes of a file range as a
+// buffer; read_buffer (buffer, start, n): the text in a buffer.
+void f_read_buffer() {
+    int args = st_num_arg;
+    svalue* arg = sp - args + 1;
+    int start = args > 1 ? arg[1].u.number : 0;
+    int n = args > 2 ? arg[2].u.number : 0;
+    if (arg[0].type == T_BUFFER) {
+        int len;
+        char* text = read_buffer(arg[0].u.buf, start, n, &len);
+        pop_n_elems(args);
+        if (text)
+            push_malloced_string(text);
+        else
+            push_number(0);
+        return;
+    }
+    std::vector<char> bytes;
+    if (!read_range(&arg[0], "read_buffer", start, n, &bytes)) {
+        return_number(0, args);
+        return;
+    }
+    buffer* b = allocate_buffer(static_cast<int>(bytes.size()));
+    std::memcpy(b->item, bytes.data(), bytes.size());
+    pop_n_elems(args);
+    push_refed_buffer(b);
 }
 
 // pwrite of all n bytes at off.
@@ -224,43 +260,40 @@ static bool pwrite_all(int fd, const char* data, size_t n, off_t off) {
     return true;
 }
 
-void f_write_bytes() {
-    svalue* arg = sp - 2;
-    std::string data;
-    if (arg[2].type == T_STRING) {
-        data.assign(arg[2].u.string, svalue_strlen(&arg[2]));
-    } else if (arg[2].type == T_BUFFER) {
-        data.assign(reinterpret_cast<const char*>(arg[2].u.buf->item), arg[2].u.buf->size);
-    } else if (arg[2].type == T_NUMBER && arg[2].u.number != 0) {
-        uint32_t be = htonl(static_cast<uint32_t>(arg[2].u.number));
-        data.assign(reinterpret_cast<const char*>(&be), 4);
-    } else {
-        bad_argument(&arg[2], T_STRING | T_BUFFER | T_NUMBER, 3, EFUN_write_bytes);
-    }
-    const char* path = efun_path(&arg[0], "write_bytes", 1);
-    if (!path || data.size() > static_cast<size_t>(config_int[CFG_MAX_BYTE_TRANSFER])) {
-        return_number(0, 3);
-        return;
-    }
+// The bytes to write: a string's, a buffer's, or a non-zero number's four
+// bytes in network order.
+static std::string data_bytes(svalue* v, int arg, int code) {
+    if (v->type == T_STRING)
+        return std::string(v->u.string, svalue_strlen(v));
+    if (v->type == T_BUFFER)
+        return std::string(reinterpret_cast<const char*>(v->u.buf->item), v->u.buf->size);
+    if (v->type != T_NUMBER || v->u.number == 0)
+        bad_argument(v, T_STRING | T_BUFFER | T_NUMBER, arg, code);
+    uint32_t be = htonl(static_cast<uint32_t>(v->u.number));
+    return std::string(reinterpret_cast<const char*>(&be), 4);
+}
+
+// Overwrites a file from `start` (negative: from the end) with data,
+// creating a missing file; 1 when written, else 0 with the file as it was.
+static int write_range(const svalue* given, const char* efun, int start_arg, const std::string& data) {
+    const char* path = efun_path(given, efun, 1);
+    if (!path || data.size() > static_cast<size_t>(config_int[CFG_MAX_BYTE_TRANSFER]))
+        return 0;
     int fd = open(path, O_RDWR | O_CREAT, 0666);
-    if (fd < 0) {
-        return_number(0, 3);
-        return;
-    }
+    if (fd < 0)
+        return 0;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close_descriptor(fd);
-        return_number(0, 3);
-        return;
+        return 0;
     }
     long long size = st.st_size;
-    long long start = arg[1].u.number;
+    long long start = start_arg;
     if (start < 0)
         start += size;
     if (start < 0 || start > size) {
         close_descriptor(fd);
-        return_number(0, 3);
-        return;
+        return 0;
     }
     // Keep the bytes about to be overwritten, to put them back should the
     // write fail half-way (a full disk while the file grows).
@@ -278,7 +311,26 @@ void f_write_bytes() {
     }
     if (close_descriptor(fd) != 0)
         ok = false;
-    return_number(ok ? 1 : 0, 3);
+    return ok ? 1 : 0;
+}
+
+void f_write_bytes() {
+    svalue* arg = sp - 2;
+    std::string data = data_bytes(&arg[2], 3, EFUN_write_bytes);
+    return_number(write_range(&arg[0], "write_bytes", arg[1].u.number, data), 3);
+}
+
+// write_buffer (file, start, data) writes into a file as write_bytes does;
+// write_buffer (buffer, start, data) into the buffer.
+void f_write_buffer() {
+    svalue* arg = sp - 2;
+    std::string data = data_bytes(&arg[2], 3, EFUN_write_buffer);
+    int r;
+    if (arg[0].type == T_BUFFER)
+        r = write_buffer(arg[0].u.buf, arg[1].u.number, data.data(), static_cast<int>(data.size()));
+    else
+        r = write_range(&arg[0], "write_buffer", arg[1].u.number, data);
+    return_number(r, 3);
 }
 
 void f_file_size() {

@@ -239,3 +239,23 @@ mixed test_dump_file_descriptors() {
     EQ(c[0..1], " 0");
     return 1;
 }
+
+mixed test_read_and_write_buffer() {
+    buffer b;
+    EQ(write_file(T + "/buf", "abcdef", 1), 1);
+    b = read_buffer(T + "/buf", 1, 3);
+    CHECK(b);
+    EQ(read_buffer(b), "bcd");
+    EQ(read_buffer(T + "/buf", 6), 0);
+    EQ(read_buffer("/secret/x"), 0);
+    EQ(write_buffer(T + "/buf", 2, "XY"), 1);
+    EQ(read_file(T + "/buf"), "abXYef");
+    EQ(write_buffer(T + "/buf", 6, b), 1);
+    EQ(read_file(T + "/buf"), "abXYefbcd");
+    EQ(write_buffer("/secret/x", 0, "x"), 0);
+    // The buffer forms.
+    EQ(write_buffer(b, -1, "!"), 1);
+    EQ(read_buffer(b), "bc!");
+    EQ(write_buffer(b, -1, "!!"), 0);
+    return 1;
+}
