@@ -57,6 +57,8 @@ static int copy_descriptor(int in, const char* from, const char* to, size_t piec
             break;
         }
     }
+    // On disk before it replaces the target (and, for a move, before the
+    // source goes).
     if (ok && fsync(out) != 0 && errno != EINVAL) {
         debug_perror((std::string(op) + ": write").c_str(), to);
         ok = false;

@@ -301,8 +301,6 @@ static int write_range(const svalue* given, const char* efun, int start_arg, con
     std::vector<char> old(overlap);
     bool ok = overlap == 0 || pread(fd, old.data(), overlap, start) == static_cast<ssize_t>(overlap);
     ok = ok && !data.empty() && pwrite_all(fd, data.data(), data.size(), start);
-    if (ok && fsync(fd) != 0 && errno != EINVAL)
-        ok = false;
     if (!ok) {
         if (overlap && !pwrite_all(fd, old.data(), overlap, start))
             debug_perror("write_bytes: restore", path);

@@ -80,8 +80,6 @@ int open_temp_beside(const char* path, std::string* temp) {
 
 // Closes fd and reports whether both the data and the close succeeded.
 static bool finish(int fd, bool ok) {
-    if (ok && fsync(fd) != 0 && errno != EINVAL)
-        ok = false;
     int saved = errno;
     if (close_descriptor(fd) != 0 && ok) {
         ok = false;

@@ -259,3 +259,13 @@ mixed test_read_and_write_buffer() {
     EQ(write_buffer(b, -1, "!!"), 0);
     return 1;
 }
+
+// More entries than an array may hold: the first max_array_size, no error.
+mixed test_get_dir_over_the_array_limit() {
+    EQ(mkdir(T + "/many"), 1);
+    for (int i = 0; i < 15010; i++)
+        write_file(T + "/many/" + i, "", 1);
+    EQ(count(get_dir(T + "/many/")), 15000);
+    EQ(count(get_dir(T + "/many/1*")), 6121);
+    return 1;
+}
