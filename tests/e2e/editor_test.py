@@ -256,6 +256,39 @@ def test_substitute_search_mark_move():
     c.close()
 
 
+def test_mark_move_copy_join():
+    put("/home/m.txt", "one\ntwo\nthree\nfour\n")
+    c = player()
+    ed(c, "/home/m.txt")
+    c.line("2ka")
+    c.line("'ap")
+    c.expect("two\r\n")
+    c.line("'am$")
+    c.line("'a=")
+    c.expect("4\r\n")
+    c.line("1,$p")
+    c.expect("one\r\nthree\r\nfour\r\ntwo\r\n")
+    c.line("1,2t0")
+    c.line("1,$p")
+    c.expect("one\r\nthree\r\none\r\nthree\r\nfour\r\ntwo\r\n")
+    c.line("2,3m2")
+    c.expect("Bad line range.\r\n")
+    c.line("1m9")
+    c.expect("Bad line number.\r\n")
+    c.line("1m")
+    c.expect("Bad destination for move or copy.\r\n")
+    c.line("5,6j")
+    c.line("p")
+    c.expect("fourtwo\r\n")
+    c.line("1,3d")
+    c.line("1,$p")
+    c.expect("three\r\nfourtwo\r\n")
+    c.line("x")
+    c.expect("Exit from ed.\r\n")
+    c.close()
+    assert get("/home/m.txt") == "three\nfourtwo\n"
+
+
 def test_help_pages_and_options():
     c = wizard()
     ed(c, "/home/h.txt")
@@ -624,7 +657,7 @@ def skipping(t):
 try:
     HAVE_PATTERNS = probe_patterns()
     run([skipping(t) for t in [test_add_write_quit, test_print_change_delete_and_quit_without_saving,
-         test_substitute_search_mark_move, test_help_pages_and_options,
+         test_substitute_search_mark_move, test_mark_move_copy_join, test_help_pages_and_options,
          test_indenter_on_lpc_code, test_file_commands_and_windows, test_autoindent_input,
          test_restricted_session_keeps_to_its_file,
          test_file_names_are_checked, test_long_lines_are_refused_not_cut,
