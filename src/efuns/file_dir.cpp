@@ -130,17 +130,21 @@ array* get_dir(const char* given, int flag) {
     }
     closedir(d);
     std::sort(names.begin(), names.end());
-    array* a = allocate_empty_array(static_cast<int>(names.size()));
+    // The long form: an entry that has gone since it was listed is left out.
+    std::vector<struct stat> stats(names.size());
+    size_t kept = 0;
     for (size_t i = 0; i < names.size(); i++) {
-        struct stat es {};
         if (flag == -1) {
             std::string full = dir;
             full.append("/").append(names[i]);
-            if (stat(full.c_str(), &es) != 0)
-                es = {};
+            if (stat(full.c_str(), &stats[kept]) != 0)
+                continue;
         }
-        encode_stat(&a->item[i], flag, names[i].c_str(), &es);
+        names[kept++] = names[i];
     }
+    array* a = allocate_empty_array(static_cast<int>(kept));
+    for (size_t i = 0; i < kept; i++)
+        encode_stat(&a->item[i], flag, names[i].c_str(), &stats[i]);
     return a;
 }
 

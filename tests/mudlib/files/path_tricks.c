@@ -93,3 +93,16 @@ mixed test_paths_inside_still_work() {
     CHECK_EQ(listing(get_dir("/files/lib/o*")), "obj.c");
     return 1;
 }
+
+// An entry whose status cannot be had (here a link to nothing, as a file
+// removed between the listing and its status would be) is left out of the
+// long form.
+mixed test_long_listing_leaves_out_vanished_entries() {
+    mapping names = ([ ]);
+    CHECK_EQ(listing(get_dir("/files/d*")), "dangling");
+    foreach (mixed *e in get_dir("/files/", -1))
+        names[e[0]] = 1;
+    CHECK(!names["dangling"]);
+    CHECK(names["lib"]);
+    return 1;
+}
