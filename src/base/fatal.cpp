@@ -55,3 +55,9 @@ void fatal(const char* fmt, ...) {
     debug_message("crash() in master called successfully.  Aborting.\n");
     abort_process();
 }
+
+void stop_driver(int status) {
+    if (fatal_hooks.exit_process)
+        fatal_hooks.exit_process(status);
+    abort_process();
+}

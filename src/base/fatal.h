@@ -15,6 +15,13 @@ extern int in_fatal;
 // inside the crash apply aborts at once.
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Ends the process with `status` and no report: a start-up error whose
+// message is already out, an allocation after memory is gone for good.
+// Every stop of the process is fatal(), this, or the shutdown routines of
+// driver/; only driver/ calls exit (through fatal_hooks.exit_process;
+// without it the process aborts).
+[[noreturn]] void stop_driver(int status);
+
 // What fatal reports and runs from the floors above this one.  The floor
 // that owns each entry fills it in before the driver starts
 // (driver/links.cpp); an empty entry is passed over.
@@ -27,5 +34,7 @@ struct fatal_hook_table {
     void (*call_crash)(const char* message);
     // Sends what the users' output rings still hold.
     void (*flush_output)();
+    // Ends the process with the status (the roof's exit).
+    void (*exit_process)(int status);
 };
 extern fatal_hook_table fatal_hooks;

@@ -19,9 +19,11 @@
 #include "base/limits.h"
 #include "base/xalloc.h"
 #include "os/dir.h"
+#include "base/fatal.h"
 
 char* config_str[NUM_CONFIG_STRS];
 int config_int[NUM_CONFIG_INTS];
+int max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 port_def external_port[NUM_EXTERNAL_PORTS];
 char* config_file_path = nullptr;
 
@@ -35,7 +37,7 @@ static constexpr size_t VALUE_BUFFER_SIZE = 1024;
 static std::string* config_text = nullptr;
 
 [[noreturn]] static void config_exit() {
-    exit(-1);
+    stop_driver(-1);
 }
 
 static char* copy_config_string(const char* s) {
@@ -322,6 +324,8 @@ static void scan_all_keys() {
     scan_config_line("reserved size : %d\n", &config_int[CFG_RESERVED_SIZE], 0);
     scan_config_line("hash table size : %d\n", &config_int[CFG_HASH_TABLE_SIZE], 1);
     scan_config_line("object table size : %d\n", &config_int[CFG_OBJECT_TABLE_SIZE], 1);
+    if (!scan_config_line("maximum logins per address : %d\n", &max_logins_per_address, 0))
+        max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 
     scan_external_ports(have_port_number);
 

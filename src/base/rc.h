@@ -68,6 +68,13 @@ constexpr int PORT_MUD = 4;
 
 constexpr int NUM_EXTERNAL_PORTS = 5;
 
+// "maximum logins per address": connections from one address that may be
+// at the login at once (optional, DEFAULT_MAX_LOGINS_PER_ADDRESS when
+// missing; 0 or less: no limit).  Kept apart from config_int, whose slots
+// get_config() numbers.
+constexpr int DEFAULT_MAX_LOGINS_PER_ADDRESS = 20;
+extern int max_logins_per_address;
+
 // One external port slot: seven 32-bit fields.  port 0 means the slot is
 // unused; fd is -1 until the port is opened.  The four counters belong to
 // the connection layer and are zeroed when the ports open.

@@ -34,7 +34,13 @@ void ignore_broken_pipes() {
     ignore_signal(SIGPIPE);
 }
 
+// The handlers run fatal(), which logs, runs the master's crash() in LPC
+// and flushes users' output: room for all of that when the fault was the
+// ordinary stack running out.
+constexpr size_t SIGNAL_STACK_BYTES = 8u << 20;
+
 void install_signal_handlers() {
+    use_signal_stack(SIGNAL_STACK_BYTES);
     set_signal_handler(SIGFPE, on_floating_point_exception, true);
     set_signal_handler(SIGTERM, on_termination_request, false);
     set_signal_handler(SIGINT, on_termination_request, false);

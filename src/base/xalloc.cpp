@@ -36,7 +36,7 @@ void* xalloc(size_t size) {
         size = 1;       // malloc(0) may answer null, which is no failure
     for (;;) {
         if (going_to_exit)
-            exit(3);
+            stop_driver(3);
         void* p = malloc(size);
         if (p) [[likely]]
             return p;
@@ -49,7 +49,7 @@ void* xrealloc(void* old, size_t size) {
         size = 1;
     for (;;) {
         if (going_to_exit)
-            exit(3);
+            stop_driver(3);
         void* p = realloc(old, size);
         if (p) [[likely]]
             return p;

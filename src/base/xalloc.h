@@ -1,5 +1,11 @@
 // base/xalloc.h - allocation that never returns null, with a reserve.
 //
+// The one policy for running out of memory: the driver's own records and
+// buffers are allocated here.  Only an allocation whose size an LPC
+// program chose (a huge mapping, a save file, a format result) may instead
+// fail with an LPC error, so that one program's request does not stop the
+// driver.
+//
 // On the first allocation failure the reserve block is released so the
 // driver can go on, and a slow shutdown is scheduled for the next backend
 // turn; a failure without a reserve is fatal.
@@ -9,7 +15,7 @@
 
 extern int reserved_size;       // "reserved size": bytes held back
 extern void* reserved_area;     // the reserve, null once released
-extern int going_to_exit;       // memory is gone for good: allocations exit(3)
+extern int going_to_exit;       // memory is gone for good: allocations stop the driver (status 3)
 // Minutes of the slow shutdown the backend is to start (the master's
 // slow_shutdown), 0 for none.  Set when the reserve is released.
 extern int slow_shut_down_to_do;

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "compiler/compile_glue.h"
+#include "compiler/ident.h"
 #include "compiler/generate.h"
 #include "compiler/icode.h"
 #include "compiler/lex.h"
 #include "values/program.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"
+#include "compiler/world_interface.h"
 #include "base/fatal.h"
 #include "vm/efun_table.h"
 #include "values/stralloc.h"
@@ -277,7 +278,7 @@ uint16_t fix_class_type(uint16_t type, program* prog) {
     if (idx >= prog->num_classes)
         return type;
     const char* name = prog->strings[prog->classes[idx].name];
-    int here = glue_ident_class(name);
+    int here = ident_class(name);
     if (here < 0) {
         if (num_parse_error > 0)
             return type;
@@ -296,10 +297,10 @@ void copy_structures(program* prog) {
     for (int c = 0; c < prog->num_classes; c++) {
         const class_def& cd = prog->classes[c];
         const char* name = prog->strings[cd.name];
-        int here = glue_ident_class(name);
+        int here = ident_class(name);
         if (here < 0) {
             here = area_count<class_def>(A_CLASS_DEF);
-            glue_set_ident_class(name, here);
+            set_ident_class(name, here);
             class_def nd{};
             nd.name = static_cast<uint16_t>(store_prog_string(name));
             nd.size = cd.size;
@@ -338,12 +339,12 @@ void copy_structures(program* prog) {
 
 int define_variable(const char* name, uint16_t type) {
     int n = num_variable_defs();
-    int existing = glue_ident_global(name);
+    int existing = ident_global(name);
     // Callers pass shared strings: an inherited program's names, or the
     // name define_new_variable has just shared.
     char* shared = const_cast<char*>(name);
     if (existing < 0) {
-        glue_set_ident_global(name, n);
+        set_ident_global(name, n);
         if (n > 255)
             yyerror("Too many global variables");
     } else {
@@ -357,7 +358,7 @@ int define_variable(const char* name, uint16_t type) {
         if (!(old->type & DECL_NOSAVE))
             type |= DECL_NOSAVE;
         if (!(type & DECL_HIDDEN))
-            glue_set_ident_global(name, n);
+            set_ident_global(name, n);
     }
     variable_def d{shared, type};
     add_to_mem_block(A_VAR_TEMP, &d, sizeof d);
@@ -455,13 +456,13 @@ int copy_functions(program* p, int inherit_num, uint16_t mods) {
         if (raw & FUNC_ALIAS)
             n = static_cast<uint16_t>(p->func_flags[raw & FUNC_ALIAS_MASK] | FUNC_ALIAS);
         const char* name = e->name;
-        int defn = glue_ident_function(name);
+        int defn = ident_function(name);
         if (defn < 0) {
             defn = new_function_def();
             function_def* fd = function_def_at(defn);
             fill_inherited(fd, inherit_num, i, d, e, n, mods);
             fd->alias = nullptr;
-            glue_set_ident_function(name, defn);
+            set_ident_function(name, defn);
             continue;
         }
         function_def* fd = function_def_at(defn);
@@ -470,7 +471,7 @@ int copy_functions(program* p, int inherit_num, uint16_t mods) {
             std::string msg = std::string("Illegal to redefine 'nomask' function \"") + name + "\"";
             yyerror(msg.c_str());
         }
-        if (glue_pragma_warnings() &&
+        if ((pragmas & PRAGMA_WARNINGS) &&
             !((f | n) & (FUNC_ALIAS | DECL_PRIVATE | DECL_HIDDEN | NOT_REAL)) && (f & FUNC_INHERITED)) {
             std::string w = std::string(name) + "() inherited from both /" + program_name(d);
             if (p != d)
@@ -518,7 +519,7 @@ bool inherit_program(const char* file_name, int modifiers) {
         name.erase(0, 1);
     if (name.size() > 2 && name.compare(name.size() - 2, 2, ".c") == 0)
         name.resize(name.size() - 2);
-    object* ob = glue_find_loaded_object(name.c_str());
+    object* ob = find_loaded_object(name.c_str());
     if (!ob || !ob->prog) {
         // The loader normalises the name, loads that file and compiles
         // this one again.
@@ -591,8 +592,8 @@ int efun_code_of_row(int row) {
     return predefs[row].code;
 }
 
-bool pragma_optimize() { return glue_pragma_optimize(); }
-bool pragma_save_binary() { return glue_pragma_save_binary(); }
+bool pragma_optimize() { return pragmas & PRAGMA_OPTIMIZE; }
+bool pragma_save_binary() { return pragmas & PRAGMA_SAVE_BINARY; }
 
 void ins_switch_number_key(int32_t value) { ins_int(static_cast<uint32_t>(value)); }
 void ins_switch_string_key(int string_index) { ins_int(static_cast<uint32_t>(string_index)); }
@@ -657,14 +658,14 @@ void clean_parser() {
     release_tree();
     clean_compiler_state();
     scratch_destroy();
-    glue_free_unused_identifiers();
+    free_unused_identifiers();
     overload_warnings.clear();
 }
 
 // Releases the parser's state and the file name, and ends the compilation.
 void end_compilation() {
     clean_parser();
-    glue_end_new_file();
+    end_new_file();
     if (current_file) {
         free_string(current_file);
         current_file = nullptr;
@@ -723,7 +724,7 @@ program* epilog() {
         tree_node* ret = new_node_no_line();
         ret->kind = NODE_RETURN;
         comp_trees[TREE_INIT] = make_sequence_node(comp_trees[TREE_INIT], ret);
-        int def = glue_define_global_init();
+        int def = define_global_init();
         if (def >= 0) {
             init_function = new_node_no_line();
             init_function->kind = NODE_FUNCTION;
@@ -799,7 +800,7 @@ program* epilog() {
     }
 
     // Step 14.
-    bool save_types = glue_pragma_save_types();
+    bool save_types = (pragmas & PRAGMA_SAVE_TYPES) != 0;
     if (!save_types || mem_block[A_ARGUMENT_TYPES].current_size == 0) {
         mem_block[A_ARGUMENT_TYPES].current_size = 0;
         mem_block[A_ARGUMENT_INDEX].current_size = 0;
@@ -833,7 +834,7 @@ program* epilog() {
 
     // Step 17.
     prog->heart_beat_index = 0;
-    int hb = glue_ident_function("heart_beat");
+    int hb = ident_function("heart_beat");
     if (hb >= 0) {
         int idx = comp_def_index_map[hb];
         if (idx < total_indexes && !(prog_flags[idx] & NOT_REAL) &&
@@ -923,17 +924,17 @@ program* compile_file(int fd, const char* path) {
     current_file = make_shared_string(path);
     current_file_id = add_program_file(path, true);
 
-    if (program* sp = glue_simul_efun_program())
+    if (program* sp = compiler_world.simul_efun_program())
         copy_structures(sp);
 
-    glue_start_new_file(fd);
+    start_new_file(fd);
     if (compile_test_hook)
         compile_test_hook();
     yyparse();
 
     program* prog = nullptr;
     if (num_parse_error == 0 && !inherit_file) {
-        if (glue_pragma_warnings()) {
+        if ((pragmas & PRAGMA_WARNINGS)) {
             for (auto it = overload_warnings.rbegin(); it != overload_warnings.rend(); ++it)
                 yywarn(it->text.c_str());
         }

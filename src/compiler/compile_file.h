@@ -173,3 +173,20 @@ uint16_t combine_inherit_modifiers(uint16_t item, uint16_t inherit_mods, bool is
 
 // Drops pending overload warnings about `name` (an own definition ends them).
 void drop_overload_warnings(const char* name);
+
+// ---------------------------------------------------------------------------
+// The running compilation.
+
+// File number of the main file in line segments (set by compile_file).
+extern int current_file_id;
+// The file being compiled (a shared string), or null.
+extern char* current_file;
+
+// Called when the input is open, just before the parse; null in the
+// driver.  Tests use it to raise an LPC error in the middle of a compilation.
+extern void (*compile_test_hook)();
+
+// Writes the saved binary of a finished program (saved binaries; a
+// stand-in in efuns/not_built.cpp writes nothing until they are built).
+void glue_save_binary(program* prog, const char* includes, size_t includes_len, const char* patches,
+                      size_t patches_len);

@@ -11,7 +11,14 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/decl_shim.h"
+#include "compiler/compile_file.h"
+#include "compiler/ident.h"
+#include "compiler/lex.h"
+#include "compiler/world_interface.h"
+#include "values/program.h"
+#include "values/stralloc.h"
+#include "vm/efun_table.h"
+#include "vm/opcodes.h"
 #include "compiler/trees.h"
 #include "compiler/scratchpad.h"
 

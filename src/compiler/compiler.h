@@ -223,3 +223,14 @@ tree_node* append_return(tree_node* body);
 
 // Does a function pointer / anonymous function use the object?
 void note_object_use();
+
+// Defines "#global_init#" (no arguments, no locals, hidden and strict,
+// returning void); returns its function_def number or -1.
+int define_global_init();
+
+struct function_context_t;
+
+// Marks the innermost function-pointer context as using the object's
+// globals or functions; object_use_marked() tells and forgets it.
+void mark_object_use(const function_context_t* fc);
+bool object_use_marked(const function_context_t* fc);

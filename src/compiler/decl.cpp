@@ -12,10 +12,16 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "compiler/decl_shim.h"
+#include "compiler/ident.h"
+#include "compiler/lex.h"
+#include "compiler/world_interface.h"
+#include "values/program.h"
+#include "values/stralloc.h"
+#include "vm/efun_table.h"
+#include "vm/opcodes.h"
 #include "compiler/trees.h"
 #include "base/fatal.h"
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 
 namespace {
 
@@ -333,7 +339,7 @@ int define_new_function(const char* name, int num_arg, int num_local, int flags,
     return num;
 }
 
-int glue_define_global_init() {
+int define_global_init() {
     return define_new_function("#global_init#", 0, 0, DECL_HIDDEN | FUNC_STRICT_TYPES, TYPE_VOID);
 }
 

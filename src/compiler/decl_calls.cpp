@@ -5,7 +5,14 @@
 #include <string>
 
 #include "compiler/compiler.h"
-#include "compiler/decl_shim.h"
+#include "compiler/compile_file.h"
+#include "compiler/ident.h"
+#include "compiler/lex.h"
+#include "compiler/world_interface.h"
+#include "values/program.h"
+#include "values/stralloc.h"
+#include "vm/efun_table.h"
+#include "vm/opcodes.h"
 #include "compiler/trees.h"
 
 namespace {
@@ -304,7 +311,7 @@ tree_node* make_call_by_name(ident_entry* ihe, const char* name, tree_node* args
         n->v.number = OP_SIMUL_EFUN;
         n->l.number = ihe->simul_efun;
         n->r.expr = args;
-        n->type = (uint8_t)simul_efun_return_type(ihe->simul_efun);
+        n->type = (uint8_t)compiler_world.simul_efun_return_type(ihe->simul_efun);
         return n;
     }
     if (ihe && ihe->efun >= 0)

@@ -40,11 +40,17 @@ struct parse_decl {
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "compiler/decl_shim.h"
+#include "compiler/ident.h"
+#include "compiler/lex.h"
+#include "compiler/world_interface.h"
+#include "values/program.h"
+#include "values/stralloc.h"
+#include "vm/efun_table.h"
+#include "vm/opcodes.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"
 #include "compiler/generate.h"
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "compiler/preprocess.h"
 
 namespace {
@@ -1635,7 +1641,7 @@ int efun_override_row(const char* name) {
     }
     std::string main_file = "/";
     main_file += main_file_name() ? main_file_name() : "";
-    if (!master_valid_override(file.c_str(), name, main_file.c_str())) {
+    if (!compiler_world.valid_override(file.c_str(), name, main_file.c_str())) {
         yyerror("Invalid simulated efunction override");
         return -1;
     }

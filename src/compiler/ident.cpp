@@ -11,6 +11,7 @@
 
 #include "compiler/lex_tokens.h"
 #include "vm/efun_table.h"
+#include "base/xalloc.h"
 
 ident_entry* ident_hash_table[IDENT_HASH_SIZE];
 ident_entry* ident_hash_head[IDENT_HASH_SIZE];
@@ -93,8 +94,7 @@ unsigned ident_bucket(const char* s) {
 
 ident_entry* take_entry(ident_block** blocks, int* used) {
     if (*used == IDENTS_PER_BLOCK) {
-        ident_block* b = static_cast<ident_block*>(std::malloc(sizeof(ident_block)));
-        if (!b) std::abort();
+        ident_block* b = static_cast<ident_block*>(xalloc(sizeof(ident_block)));
         b->next = *blocks;
         *blocks = b;
         *used = 0;
@@ -114,8 +114,7 @@ const char* copy_name(const char* name) {
     size_t len = std::strlen(name) + 1;
     if (len > NAME_BLOCK_SIZE) {
         // Longer than any name the lexer produces; kept in a block of its own.
-        name_block* big = static_cast<name_block*>(std::malloc(sizeof(name_block) + len));
-        if (!big) std::abort();
+        name_block* big = static_cast<name_block*>(xalloc(sizeof(name_block) + len));
         big->used = NAME_BLOCK_SIZE;
         if (name_blocks) {
             big->next = name_blocks->next;
@@ -128,8 +127,7 @@ const char* copy_name(const char* name) {
         return big->text;
     }
     if (!name_blocks || name_blocks->used + static_cast<int>(len) > NAME_BLOCK_SIZE) {
-        name_block* b = static_cast<name_block*>(std::malloc(sizeof(name_block)));
-        if (!b) std::abort();
+        name_block* b = static_cast<name_block*>(xalloc(sizeof(name_block)));
         b->next = name_blocks;
         b->used = 0;
         name_blocks = b;
@@ -171,8 +169,7 @@ ident_entry* find_or_add_perm_ident(const char* name) {
     }
     ident_entry* e = take_entry(&perm_blocks, &perm_block_used);
     size_t len = std::strlen(name) + 1;
-    char* text = static_cast<char*>(std::malloc(len));
-    if (!text) std::abort();
+    char* text = static_cast<char*>(xalloc(len));
     std::memcpy(text, name, len);
     e->name = text;
     e->token = IHE_PERMANENT;
@@ -302,3 +299,38 @@ void free_identifiers() {
         ident_hash_table[b] = ident_hash_head[b] = ident_hash_tail[b] = nullptr;
     table_ready = false;
 }
+
+// ---------------------------------------------------------------------------
+// Meanings of a name in the running compilation.
+
+namespace {
+
+int16_t* meaning_slot(ident_entry* e, int which) {
+    switch (which) {
+    case 0: return &e->function;
+    case 1: return &e->global;
+    default: return &e->class_index;
+    }
+}
+
+int get_meaning(const char* name, int which) {
+    ident_entry* e = lookup_ident(name);
+    return e ? *meaning_slot(e, which) : -1;
+}
+
+void set_meaning(const char* name, int which, int value) {
+    ident_entry* e = find_or_add_ident(name, FOA_GLOBAL_SCOPE | FOA_NEEDS_MALLOC);
+    int16_t* slot = meaning_slot(e, which);
+    if (*slot < 0 && value >= 0) e->meanings++;
+    else if (*slot >= 0 && value < 0) e->meanings--;
+    *slot = static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+int ident_function(const char* name) { return get_meaning(name, 0); }
+void set_ident_function(const char* name, int def) { set_meaning(name, 0, def); }
+int ident_global(const char* name) { return get_meaning(name, 1); }
+void set_ident_global(const char* name, int var) { set_meaning(name, 1, var); }
+int ident_class(const char* name) { return get_meaning(name, 2); }
+void set_ident_class(const char* name, int cls) { set_meaning(name, 2, cls); }

@@ -83,3 +83,12 @@ void free_unused_identifiers();
 
 // Releases the whole table (used by tests and at shutdown).
 void free_identifiers();
+
+// Meanings of a name in the running compilation (-1: none).  The setters
+// give the name the meaning, counting it for the per-file clean-up.
+int ident_function(const char* name);
+void set_ident_function(const char* name, int def);
+int ident_global(const char* name);
+void set_ident_global(const char* name, int var);
+int ident_class(const char* name);
+void set_ident_class(const char* name, int cls);

@@ -11,16 +11,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "compiler/ident.h"
 #include "compiler/lex_input.h"
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"
 #include "base/rc.h"
 #include "vm/opcodes.h"
+#include "base/xalloc.h"
 
 // A value that is no terminal of the grammar: the parser reports a syntax
 // error when it receives it.
@@ -56,8 +58,7 @@ void push_function_context() {
     // Too deep is reported, but the context is still made, so that the
     // parser's pops stay paired with the pushes.
     if (function_context_depth >= MAX_FUNCTION_DEPTH) yyerror("Function pointers nested too deep.");
-    function_context_t* ctx = static_cast<function_context_t*>(std::malloc(sizeof(function_context_t)));
-    if (!ctx) std::abort();
+    function_context_t* ctx = static_cast<function_context_t*>(xalloc(sizeof(function_context_t)));
     ctx->num_parameters = 0;
     ctx->num_locals = 0;
     ctx->values_list = nullptr;
@@ -97,6 +98,39 @@ int read_identifier(int c, char* buf, int max) {
     }
     buf[len] = 0;
     return len;
+}
+
+// A token goes on across the end of a macro expansion as if the text had
+// been written there: the next character, with the ends of the expansions
+// in front of it taken.  Only for tokens that are never macro names.
+static int peek_across() {
+    int c = lex_peekc();
+    while (c == LEX_MACRO_END && end_macro_expansion()) {
+        lex_getc();
+        c = lex_peekc();
+    }
+    return c;
+}
+
+// An identifier goes on across the end of an expansion when a name
+// character follows it; otherwise the ends stay unread, so that a name at
+// the very end of its own macro's text is looked up while that macro is
+// still in progress and not expanded again.
+static bool ident_goes_on_across() {
+    if (lex_peekc() != LEX_MACRO_END) return false;
+    std::vector<macro_defn*> ended;   // innermost first
+    while (lex_peekc() == LEX_MACRO_END) {
+        macro_defn* m = pop_macro_expansion();
+        if (!m) break;
+        lex_getc();
+        ended.push_back(m);
+    }
+    if (is_ident_char(lex_peekc())) return true;
+    for (size_t i = ended.size(); i-- > 0;) {
+        lex_ungetc(LEX_MACRO_END);
+        resume_macro_expansion(ended[i]);
+    }
+    return false;
 }
 
 static int hex_value(int c) {
@@ -253,15 +287,15 @@ static bool end_number_text(char* buf, int len) {
 static int read_number(int c) {
     char buf[MAX_NAME_LEN + 2];
     int len = 0;
-    if (c == '0' && (lex_peekc() == 'x' || lex_peekc() == 'X')) {
+    if (c == '0' && (peek_across() == 'x' || peek_across() == 'X')) {
         lex_getc();
-        if (hex_value(lex_peekc()) < 0) {
+        if (hex_value(peek_across()) < 0) {
             // "0x" without digits is the number 0 followed by a name.
             lex_ungetc('x');
             yylval.number = 0;
             return L_NUMBER;
         }
-        while (hex_value(lex_peekc()) >= 0)
+        while (hex_value(peek_across()) >= 0)
             keep_number_char(buf, len, lex_getc());
         if (!end_number_text(buf, len))
             return -1;
@@ -272,7 +306,7 @@ static int read_number(int c) {
     int last = c;   // the character before the next one
     buf[len++] = static_cast<char>(c);
     for (;;) {
-        int d = lex_peekc();
+        int d = peek_across();
         if (d >= '0' && d <= '9') {
             lex_getc();
         } else if (d == '.') {
@@ -617,61 +651,61 @@ int yylex() {
         case '$':
             return parameter_token();
         case '!':
-            if (lex_peekc() == '=') { lex_getc(); return L_NE; }
+            if (peek_across() == '=') { lex_getc(); return L_NE; }
             return L_NOT;
         case '&':
-            if (lex_peekc() == '&') { lex_getc(); return L_LAND; }
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_AND_EQ; return L_ASSIGN; }
+            if (peek_across() == '&') { lex_getc(); return L_LAND; }
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_AND_EQ; return L_ASSIGN; }
             return '&';
         case '|':
-            if (lex_peekc() == '|') { lex_getc(); return L_LOR; }
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_OR_EQ; return L_ASSIGN; }
+            if (peek_across() == '|') { lex_getc(); return L_LOR; }
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_OR_EQ; return L_ASSIGN; }
             return '|';
         case '^':
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_XOR_EQ; return L_ASSIGN; }
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_XOR_EQ; return L_ASSIGN; }
             return '^';
         case '%':
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_MOD_EQ; return L_ASSIGN; }
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_MOD_EQ; return L_ASSIGN; }
             return '%';
         case '*':
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_MULT_EQ; return L_ASSIGN; }
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_MULT_EQ; return L_ASSIGN; }
             return '*';
         case '+':
-            if (lex_peekc() == '+') { lex_getc(); return L_INC; }
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_ADD_EQ; return L_ASSIGN; }
+            if (peek_across() == '+') { lex_getc(); return L_INC; }
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_ADD_EQ; return L_ASSIGN; }
             return '+';
         case '-':
-            if (lex_peekc() == '-') { lex_getc(); return L_DEC; }
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_SUB_EQ; return L_ASSIGN; }
-            if (lex_peekc() == '>') { lex_getc(); return L_ARROW; }
+            if (peek_across() == '-') { lex_getc(); return L_DEC; }
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_SUB_EQ; return L_ASSIGN; }
+            if (peek_across() == '>') { lex_getc(); return L_ARROW; }
             return '-';
         case '.':
-            if (lex_peekc() == '.') {
+            if (peek_across() == '.') {
                 lex_getc();
-                if (lex_peekc() == '.') { lex_getc(); return L_DOT_DOT_DOT; }
+                if (peek_across() == '.') { lex_getc(); return L_DOT_DOT_DOT; }
                 return L_RANGE;
             }
             return LEX_BAD_CHAR;
         case ':':
-            if (lex_peekc() == ':') { lex_getc(); return L_COLON_COLON; }
+            if (peek_across() == ':') { lex_getc(); return L_COLON_COLON; }
             return ':';
         case '<':
-            if (lex_peekc() == '<') {
+            if (peek_across() == '<') {
                 lex_getc();
-                if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_LSH_EQ; return L_ASSIGN; }
+                if (peek_across() == '=') { lex_getc(); yylval.number = OP_LSH_EQ; return L_ASSIGN; }
                 return L_LSH;
             }
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_LE; return L_ORDER; }
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_LE; return L_ORDER; }
             return '<';
         case '=':
-            if (lex_peekc() == '=') { lex_getc(); return L_EQ; }
+            if (peek_across() == '=') { lex_getc(); return L_EQ; }
             yylval.number = OP_ASSIGN;
             return L_ASSIGN;
         case '>':
-            if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_GE; return L_ORDER; }
-            if (lex_peekc() == '>') {
+            if (peek_across() == '=') { lex_getc(); yylval.number = OP_GE; return L_ORDER; }
+            if (peek_across() == '>') {
                 lex_getc();
-                if (lex_peekc() == '=') { lex_getc(); yylval.number = OP_RSH_EQ; return L_ASSIGN; }
+                if (peek_across() == '=') { lex_getc(); yylval.number = OP_RSH_EQ; return L_ASSIGN; }
                 return L_RSH;
             }
             yylval.number = OP_GT;
@@ -682,7 +716,12 @@ int yylex() {
         if (!is_ident_start(c)) return LEX_BAD_CHAR;
 
         char name[MAX_NAME_LEN + 2];
-        if (read_identifier(c, name, MAX_NAME_LEN) < 0) return -1;
+        int name_len = read_identifier(c, name, MAX_NAME_LEN);
+        while (name_len >= 0 && ident_goes_on_across()) {
+            int more = read_identifier(lex_getc(), name + name_len, MAX_NAME_LEN - name_len);
+            name_len = more < 0 ? -1 : name_len + more;
+        }
+        if (name_len < 0) return -1;
         int paste = check_paste_marks();
         if (paste < 0) return -1;
         if (paste > 0) {
@@ -715,8 +754,7 @@ void start_new_file(int fd) {
     const char* file = current_file ? current_file : "";
     {
         size_t n = std::strlen(file);
-        char* text = static_cast<char*>(std::malloc(n + 4));
-        if (!text) std::abort();
+        char* text = static_cast<char*>(xalloc(n + 4));
         std::snprintf(text, n + 4, "\"/%s\"", file);
         add_define("__FILE__", -1, text);
         const char* slash = std::strrchr(file, '/');

@@ -5,9 +5,9 @@
 
 #include "compiler/lex.h"
 #include "compiler/lex_input.h"
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "compiler/compiler.h"
-#include "world/master.h"
+#include "compiler/world_interface.h"
 
 // The parser's lookahead token; YYEOF (0) while it is the end of input.
 extern int yychar;
@@ -16,7 +16,7 @@ static bool lookahead_is_end() { return yychar == 0; }
 
 void yywarn(const char* msg) {
     if (!(pragmas & PRAGMA_WARNINGS)) return;
-    smart_log(current_file ? current_file : "", current_line, msg, 1);
+    compiler_world.log_error(current_file ? current_file : "", current_line, msg, 1);
 }
 
 // Counts the error and reports it; from the seventh error of a file on
@@ -26,7 +26,7 @@ void yyerror(const char* msg) {
         lex_fatal = true;
         return;
     }
-    smart_log(current_file ? current_file : "", current_line, msg, 0);
+    compiler_world.log_error(current_file ? current_file : "", current_line, msg, 0);
     num_parse_error++;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "compiler/lex.h"
+#include "base/xalloc.h"
 
 // Room in front of a file's lines for pushed-back text, and the size of a
 // chained buffer made when that room is used up.
@@ -35,8 +36,7 @@ static void save_position() {
 }
 
 static lex_buffer* new_buffer(size_t size) {
-    lex_buffer* b = static_cast<lex_buffer*>(std::malloc(sizeof(lex_buffer) + size));
-    if (!b) std::abort();
+    lex_buffer* b = static_cast<lex_buffer*>(xalloc(sizeof(lex_buffer) + size));
     b->below = nullptr;
     b->saved_outp = b->saved_end = nullptr;
     b->size = size;
@@ -152,8 +152,7 @@ bool lex_push(const char* text) { return lex_push(text, std::strlen(text)); }
 lex_source* lex_open_source(int fd) {
     lex_source* outer = lex_cur;
     if (outer) save_position();
-    lex_source* s = static_cast<lex_source*>(std::malloc(sizeof(lex_source)));
-    if (!s) std::abort();
+    lex_source* s = static_cast<lex_source*>(xalloc(sizeof(lex_source)));
     s->fd = fd;
     s->eof = false;
     s->held = 0;

@@ -59,3 +59,11 @@ const char* main_file_name();
 // Conditional-compilation state left open at the end of the main file:
 // reports "Missing #endif" or "Missing #else/#elif".
 void check_open_conditionals();
+
+// A -D definition (a name, or name=value); the list is newest first and
+// is consumed when the predefined macros are built.
+struct lpc_predef {
+    char* flag;             // the text after -D
+    lpc_predef* next;
+};
+extern lpc_predef* lpc_predefs;

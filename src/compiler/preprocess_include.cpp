@@ -17,10 +17,11 @@
 #include "compiler/lex.h"
 #include "compiler/lex_input.h"
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
 #include "compiler/icode.h"
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
+#include "base/fatal.h"
+#include "base/xalloc.h"
 
 char** inc_list;
 int inc_list_size;
@@ -101,8 +102,7 @@ int open_source(const std::string& path) {
 }
 
 char* copy_cstring(const std::string& s) {
-    char* p = static_cast<char*>(std::malloc(s.size() + 1));
-    if (!p) std::abort();
+    char* p = static_cast<char*>(xalloc(s.size() + 1));
     std::memcpy(p, s.c_str(), s.size() + 1);
     return p;
 }
@@ -225,7 +225,7 @@ void set_inc_list(const char* dirs) {
         std::fprintf(stderr, "The config string 'include dirs' must bet set.\n");
         std::fprintf(stderr, "It should contain a list of all directories to be searched\n");
         std::fprintf(stderr, "for include files, separated by a ':'.\n");
-        std::exit(-1);
+        stop_driver(-1);
     }
     free_inc_list();
     std::vector<std::string> list;
@@ -237,15 +237,14 @@ void set_inc_list(const char* dirs) {
         if (!dir.empty() && dir[0] == '/') dir.erase(0, 1);
         if (dir.find("..") != std::string::npos) {
             std::fprintf(stderr, "'include dirs' must give paths without any '..'\n");
-            std::exit(-1);
+            stop_driver(-1);
         }
         list.push_back(dir);
         if (j == std::string::npos) break;
         i = j + 1;
     }
     inc_list_size = static_cast<int>(list.size());
-    inc_list = static_cast<char**>(std::malloc(sizeof(char*) * list.size()));
-    if (!inc_list) std::abort();
+    inc_list = static_cast<char**>(xalloc(sizeof(char*) * list.size()));
     for (size_t k = 0; k < list.size(); k++) inc_list[k] = copy_cstring(list[k]);
 }
 

@@ -28,6 +28,10 @@ bool macro_in_progress(const macro_defn* m);
 // A LEX_MACRO_END byte was read: the innermost expansion is finished.
 // Returns false when no expansion was open (the byte came from a file).
 bool end_macro_expansion();
+// end_macro_expansion() that answers the macro it ended (null when none
+// was open), and its undoing: `m` is in progress again, innermost.
+macro_defn* pop_macro_expansion();
+void resume_macro_expansion(macro_defn* m);
 // Forgets all expansions in progress.
 void reset_macro_expansions();
 

@@ -14,6 +14,7 @@
 #include "compiler/preprocess.h"
 #include "compiler/preprocess_internal.h"
 #include "base/fatal.h"
+#include "base/xalloc.h"
 
 macro_defn* defns[DEFNS_HASH_SIZE];
 
@@ -33,8 +34,7 @@ static unsigned defn_bucket(const char* name) {
 
 static char* copy_text(const char* s) {
     size_t n = std::strlen(s) + 1;
-    char* p = static_cast<char*>(std::malloc(n));
-    if (!p) std::abort();
+    char* p = static_cast<char*>(xalloc(n));
     std::memcpy(p, s, n);
     return p;
 }
@@ -62,8 +62,7 @@ void add_define(const char* name, int nargs, const char* body) {
         yyerror("'##' at end of macro definition");
         return;
     }
-    char* text = static_cast<char*>(std::malloc(len + 1));
-    if (!text) std::abort();
+    char* text = static_cast<char*>(xalloc(len + 1));
     std::memcpy(text, body, len);
     text[len] = 0;
 
@@ -94,8 +93,7 @@ void add_define(const char* name, int nargs, const char* body) {
         }
         return;
     }
-    m = static_cast<macro_defn*>(std::malloc(sizeof(macro_defn)));
-    if (!m) std::abort();
+    m = static_cast<macro_defn*>(xalloc(sizeof(macro_defn)));
     m->name = copy_text(name);
     m->body = text;
     m->flags = defining_predefines ? DEF_IS_PREDEF : 0;
@@ -145,6 +143,17 @@ bool end_macro_expansion() {
     if (expansions.empty()) return false;
     expansions.pop_back();
     return true;
+}
+
+macro_defn* pop_macro_expansion() {
+    if (expansions.empty()) return nullptr;
+    macro_defn* m = expansions.back();
+    expansions.pop_back();
+    return m;
+}
+
+void resume_macro_expansion(macro_defn* m) {
+    expansions.push_back(m);
 }
 
 void reset_macro_expansions() {

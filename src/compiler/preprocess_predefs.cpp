@@ -8,8 +8,9 @@
 #include "compiler/preprocess.h"
 #include "base/fatal.h"
 #include "base/rc.h"
-#include "driver/startup.h"
 #include "base/version.h"
+
+lpc_predef* lpc_predefs = nullptr;
 
 extern bool defining_predefines;
 

@@ -6,6 +6,7 @@
 // text shows) and a bit is set in `pad_freed`, so that a live empty string,
 // whose first byte is 0 as well, is never popped by mistake.
 #include "compiler/scratchpad.h"
+#include "base/xalloc.h"
 
 #include <cctype>
 #include <cstdint>
@@ -52,9 +53,7 @@ scratch_block* block_of(char* text) {
 }
 
 char* new_block(size_t size) {
-    auto b = static_cast<scratch_block*>(std::malloc(sizeof(scratch_block) + size));
-    if (!b)
-        std::abort();
+    auto b = static_cast<scratch_block*>(xalloc(sizeof(scratch_block) + size));
     b->size = size;
     b->magic = SCRATCH_MAGIC;
     b->spare = 0;

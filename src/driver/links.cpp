@@ -8,12 +8,31 @@
 // connections.
 #include "driver/links.h"
 
+#include <cstdlib>
+
+#include "driver/shutdown.h"
+#include "efuns/driver_hooks.h"
+#include "base/fatal.h"
+#include "editor/ed.h"
+#include "efuns/not_built.h"
+#include "net/editor_hooks.h"
 #include "net/links.h"
+#include "vm/links.h"
 #include "world/links.h"
+#include "world/net_hooks.h"
 
 void install_floor_links() {
+    fatal_hooks.exit_process = [](int status) { std::exit(status); };
+    install_vm_links();
     install_world_links();
     install_net_links();
+    driver_hooks.shutdown_now = shutdownTarvo;
+    // LPC sockets answer through their stand-ins (efuns/not_built.cpp)
+    // until they are built; the real definitions replace those at link
+    // time.
+    net_hooks.save_ed_buffer = save_ed_buffer;
+    net_hooks.close_referencing_sockets = close_referencing_sockets;
+    editor_hooks.ed_cmd = ed_cmd;
 }
 
 static const bool floor_links_installed = (install_floor_links(), true);

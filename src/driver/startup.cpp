@@ -26,6 +26,7 @@
 #include "base/signals.h"
 #include "base/version.h"
 #include "base/xalloc.h"
+#include "net/add_action.h"
 #include "net/comm.h"
 #include "os/clock.h"
 #include "os/dir.h"
@@ -37,17 +38,12 @@
 #include "driver/backend.h"
 #include "world/master.h"
 #include "world/otable.h"
+#include "world/load_average.h"
 #include "world/simul_efun.h"
+#include "world/simulate.h"
 
-int boot_time = 0;
-int current_time = 0;
 int t_flag = 0;
 int e_flag = 0;
-int comp_flag = 0;
-int no_ip_demon = 0;
-lpc_predef* lpc_predefs = nullptr;
-char* default_fail_message = nullptr;
-double consts[5];
 char* driver_executable_path = nullptr;
 
 [[noreturn]] static void startup_exit(int status) {

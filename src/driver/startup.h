@@ -8,27 +8,17 @@
 // second (-c, -d, -e, -f, -p, -t) after the master object is loaded.
 #pragma once
 
-extern int boot_time;       // wall-clock seconds at entry
-extern int current_time;    // the driver's clock; advanced by the call_out pass
+// What the flags set lives with its readers: current_time (base/clock.h),
+// comp_flag (world/simulate.h), no_ip_demon (net/comm.h), lpc_predefs
+// (compiler/preprocess.h), default_fail_message (net/add_action.h), the
+// load-average decay consts (world/load_average.h).
+#include "base/clock.h"
+
 extern int t_flag;          // -t: no heart-beat pass at backend start
 extern int e_flag;          // -e: the argument of the master's epilog
-extern int comp_flag;       // -c: compile progress goes to the debug log
-extern int no_ip_demon;     // -N: the address server is never contacted
 
-// A -D definition (a name, or name=value); the list is newest first and
-// is consumed when the predefined macros are built.
-struct lpc_predef {
-    char* flag;             // the text after -D
-    lpc_predef* next;
-};
-extern lpc_predef* lpc_predefs;
 
-// The command-failure text: the configured "default fail message" with a
-// newline, or "What?\n"; a shared string.
-extern char* default_fail_message;
 
-// Decay factors of the load averages: consts[i] = exp(-i / 900).
-extern double consts[5];
 
 // Absolute path of the running executable, recorded before the driver
 // leaves its start directory.

@@ -16,7 +16,6 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/regexp.h"
-#include "world/hooks.h"
 #include "world/master.h"
 #include "values/object.h"
 #include "world/simulate.h"

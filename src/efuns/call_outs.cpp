@@ -4,7 +4,7 @@
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
-#include "driver/backend.h"
+#include "world/load_average.h"
 #include "world/call_out.h"
 #include "world/heart_beat.h"
 #include "values/object.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/debug_log.h"
-#include "driver/shutdown.h"
+#include "efuns/driver_hooks.h"
 #include "vm/efun_table.h"
 #include "net/comm.h"
 #include "values/stack.h"
@@ -13,6 +13,8 @@
 #include "vm/interpret.h"
 #include "values/object.h"
 #include "world/simulate.h"
+
+driver_hook_table driver_hooks = {};
 
 static inline bool gone(const object* ob) { return !ob || (ob->flags & O_DESTRUCTED); }
 
@@ -67,7 +69,7 @@ void f_shutdown() {
     int code = st_num_arg ? sp->u.number : 0;
     if (st_num_arg)
         pop_stack();
-    shutdownTarvo(code);
+    driver_hooks.shutdown_now(code);
 }
 
 void f_debug_message() {

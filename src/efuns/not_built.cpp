@@ -8,13 +8,13 @@
 // feature would own does nothing, since that state cannot exist yet.
 #include <cstddef>
 
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "efuns/not_built.h"
 #include "values/svalue.h"
 #include "vm/eoperators.h"
 #include "vm/error.h"
 #include "vm/sscanf.h"
-#include "world/hooks.h"
+#include "world/simulate.h"
 
 #define NOT_BUILT __attribute__((weak))
 

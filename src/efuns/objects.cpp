@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/reclaim.h"
+#include "base/limits.h"
+#include "world/reclaim.h"
 #include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
@@ -87,12 +88,30 @@ void f_all_inventory() {
     return_array(object_array(list), 1);
 }
 
+// ob's inventory depth first, each object followed by what is inside it;
+// a hidden object the caller may not see is left out with everything
+// inside it.  The master is asked about hidden objects once, before the
+// walk, so no LPC code runs while the tree is walked.  The walk follows the
+// environment links back up instead of recursing, so any depth of nesting
+// is safe; it stops when the list is as long as an array can be.
 static void collect_deep(object* ob, std::vector<object*>* list) {
-    for (object* o = ob->inventory_head; o; o = o->next_sibling) {
-        if (!object_visible(o))
-            continue;
-        list->push_back(o);
-        collect_deep(o, list);
+    bool see_hidden = num_hidden > 0 &&
+                      ((current_object && (current_object->flags & O_HIDDEN)) || valid_hide(current_object));
+    size_t cap = static_cast<size_t>(max_array_size);
+    object* o = ob->inventory_head;
+    while (o && list->size() < cap) {
+        if (see_hidden || !(o->flags & O_HIDDEN)) {
+            list->push_back(o);
+            if (o->inventory_head) {
+                o = o->inventory_head;
+                continue;
+            }
+        }
+        while (o != ob && !o->next_sibling)
+            o = o->environment;
+        if (o == ob)
+            break;
+        o = o->next_sibling;
     }
 }
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "driver/startup.h"
+#include "base/clock.h"
 #include "vm/efun_table.h"
 #include "os/clock.h"
 #include "values/array.h"

@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "driver/startup.h"
+#include "base/clock.h"
 #include "net/comm.h"
 #include "net/telnet.h"
-#include "efuns/not_built.h"
-#include "driver/backend.h"
-#include "world/hooks.h"
+#include "net/editor_hooks.h"
+#include "world/load_average.h"
 #include "world/simulate.h"
 #include "values/array.h"
 #include "values/stack.h"
@@ -29,6 +28,8 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+
+char* default_fail_message = nullptr;
 
 int tot_alloc_sentence = 0;
 object* current_interactive = nullptr;
@@ -231,7 +232,7 @@ static void run_command(interactive* ip, object* user, char* command) {
                 process_input(ip, command + 1);
             }
         } else if (ip->editor) {
-            ed_cmd(command);
+            editor_hooks.ed_cmd(command);
         } else {
             ip->conn_flags &= ~CF_NO_ESCAPE;
             if (!ip->pending_input) {
@@ -303,6 +304,8 @@ bool process_user_command() {
         if (i < ip->input_end && (ip->input_buf[i] == '\r' || ip->input_buf[i] == '\n') &&
             ip->input_buf[i] != end)
             i++;
+        else if (i >= ip->input_end && end == '\r')
+            ip->conn_flags |= CF_AFTER_CR;
         ip->input_start = i;
     }
     clean_buf(ip);

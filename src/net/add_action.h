@@ -73,3 +73,7 @@ array* commands(object* ob);
 array* livings();
 array* named_livings();
 void stat_living_objects(char* buf, int size);
+
+// The command-failure text: the configured "default fail message" with a
+// newline, or "What?\n"; a shared string.
+extern char* default_fail_message;

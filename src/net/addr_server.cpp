@@ -259,3 +259,10 @@ const char* cached_host_name(uint32_t addr) {
             return iptable[i].name;
     return nullptr;
 }
+
+int no_ip_demon = 0;
+
+void retry_addr_server() {
+    if (!no_ip_demon)
+        reconnect_addr_server();
+}

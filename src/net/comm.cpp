@@ -27,10 +27,11 @@
 #include "base/debug_log.h"
 #include "base/rc.h"
 #include "base/signals.h"
+#include "net/accept_guard.h"
 #include "net/add_action.h"
 #include "net/telnet.h"
-#include "driver/backend.h"
-#include "world/hooks.h"
+#include "base/clock.h"
+#include "world/net_hooks.h"
 #include "world/master.h"
 #include "world/save_object.h"
 #include "world/simulate.h"
@@ -44,6 +45,7 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "base/fatal.h"
 
 interactive** all_users = nullptr;
 int user_slots = 0;
@@ -69,7 +71,7 @@ std::vector<poll_who> poll_whom;
 
 [[noreturn]] void port_failure(const char* tag, int status) {
     debug_message("System Error: %s:%s\n", tag, strerror(errno));
-    exit(status);
+    stop_driver(status);
 }
 
 int set_nonblocking(int fd) {
@@ -112,8 +114,12 @@ bool new_user_handler(int which) {
     int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&addr), &len);
     if (fd < 0) {
         if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
-            debug_message("System Error: %s:%s\n", "new_user_handler: accept", strerror(errno));
+            note_accept_failure(errno);
         return false;
+    }
+    if (too_many_logins_from(addr)) {
+        refuse_surplus_login(fd, addr);
+        return true;
     }
     if (set_nonblocking(fd) < 0) {
         debug_message("System Error: %s:%s\n", "new_user_handler: set_socket_nonblocking 1",
@@ -138,6 +144,7 @@ bool new_user_handler(int which) {
     ip->fail_message = const0;
     ip->mud_expect = -1;
     ip->slot = slot;
+    ip->conn_flags = CF_AT_LOGIN;
     for (int i = 0; i < NUM_SLC; i++) {
         ip->special_chars[i][0] = telnet::slc_default_flags[i];
         ip->special_chars[i][1] = telnet::slc_default_chars[i];
@@ -535,7 +542,8 @@ void ipc_remove() {
 void make_selectmasks() {
     poll_set.clear();
     poll_whom.clear();
-    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++)
+    bool paused = accept_paused();
+    for (int i = 0; i < NUM_EXTERNAL_PORTS && !paused; i++)
         if (external_port[i].port && external_port[i].fd >= 0) {
             poll_set.push_back({external_port[i].fd, POLLIN, 0});
             poll_whom.push_back({PK_LISTEN, i});
@@ -651,6 +659,12 @@ void process_network(int timeout_ms) {
 bool clean_buf(interactive* ip) {
     while (ip->input_start < ip->input_end && ip->input_buf[ip->input_start] == '\0')
         ip->input_start++;
+    if ((ip->conn_flags & CF_AFTER_CR) && ip->input_start < ip->input_end) {
+        // CR and LF of one line end came in separate reads.
+        ip->conn_flags &= ~CF_AFTER_CR;
+        if (ip->input_buf[ip->input_start] == '\n')
+            ip->input_start++;
+    }
     if (ip->conn_flags & CF_DISCARD_LINE) {
         while (ip->input_start < ip->input_end) {
             char c = ip->input_buf[ip->input_start++];
@@ -849,7 +863,7 @@ void remove_interactive(object* ob, int destructed) {
         flush_message(ip);
     ip->conn_flags |= CF_CLOSING;
     if (ip->editor)
-        save_ed_buffer(ob);
+        net_hooks.save_ed_buffer(ob);
     if (!destructed) {
         save_command_giver(ob);
         safe_apply("net_dead", ob, 0, ORIGIN_DRIVER);
@@ -904,6 +918,7 @@ int replace_interactive(object* new_ob, object* old) {
     old->flags &= ~O_ONCE_INTERACTIVE;
     ip->owner = new_ob;
     ip->conn_flags |= CF_TRY_PROCESS_INPUT | CF_TRY_WRITE_PROMPT;
+    ip->conn_flags &= ~CF_AT_LOGIN;
     add_ref(new_ob, "exec");
     if (command_giver == old)
         set_command_giver(new_ob);

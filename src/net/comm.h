@@ -41,6 +41,11 @@ constexpr int CF_DISCARD_LINE = 0x800;
 constexpr int CF_NO_GA = 0x1000;
 constexpr int CF_LINEMODE = 0x2000;
 constexpr int CF_MXP = 0x4000;
+// The last line taken out ended in CR with nothing after it yet: an LF
+// that starts the next input belongs to that line end.
+constexpr int CF_AFTER_CR = 0x8000;
+// Not yet moved by exec() from the object connect() gave it.
+constexpr int CF_AT_LOGIN = 0x10000;
 
 // One user connection.  Held by all_users and by owner->interactive; the
 // record holds one reference to its owner.
@@ -109,7 +114,7 @@ int wait_for_sockets(int timeout_ms);
 // Handles every socket the last wait found ready: accepts, reads, telnet,
 // flushes.  May run LPC code.
 void process_io();
-// The backend's network step (process_network of world/hooks.h):
+// The backend's network step:
 // opens the ports on its first call, then make_selectmasks(), the wait
 // and process_io().
 void process_network(int timeout_ms);
@@ -119,6 +124,10 @@ int max_users();
 void clear_snoops_by(object* ob);
 // Tries to reach the configured address server again.
 void reconnect_addr_server();
+// -N: the address server is never contacted.
+extern int no_ip_demon;
+// The reset scan's retry: reconnect_addr_server() unless -N was given.
+void retry_addr_server();
 
 // Output to a user.  add_message copies text into the ring (carriage
 // returns before newlines except on binary ports; snoopers and shadows see

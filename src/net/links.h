@@ -2,5 +2,6 @@
 // below it.
 #pragma once
 
-// Fills in what fatal (base/) runs of the network.
+// Fills in what fatal (base/) runs of the network and what the world
+// asks of it (world/net_hooks.h).
 void install_net_links();

@@ -13,10 +13,11 @@
 #include "base/fatal.h"
 #include "base/limits.h"
 #include "base/xalloc.h"
-#include "values/external_records.h"
+#include "values/funp.h"
+#include "values/object.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
-#include "vm/error.h"
+#include "base/error.h"
 
 array the_null_array = {1, 0, 0, {}};
 int num_arrays = 0;
@@ -49,28 +50,6 @@ array* allocate_array(int n) {
     array* a = allocate_empty_array(n);
     for (int i = n - 1; i >= 0; --i)
         a->item[i] = const0;
-    return a;
-}
-
-array* allocate_array2(int n, svalue* v) {
-    if (v->type != T_FUNCTION) {
-        array* a = allocate_empty_array(n);
-        for (int i = n - 1; i >= 0; --i)
-            assign_svalue_no_free(&a->item[i], v);
-        return a;
-    }
-    array* a = allocate_array(n);
-    // The array sits on the stack while LPC code runs, so an error frees it.
-    push_refed_array(a);
-    funp* fp = v->u.fp;
-    for (int i = 0; i < n; ++i) {
-        push_number(i);
-        svalue* r = call_function_pointer(fp, 1);
-        free_svalue(&a->item[i]);
-        a->item[i] = *r;   // moved: the result slot gives up its reference
-        *r = const0;
-    }
-    --sp;   // the stack's reference passes back to the caller
     return a;
 }
 
@@ -135,9 +114,7 @@ array* resize_array(array* a, int n) {
         return n ? int_allocate_empty_array(n) : null_array_ref();
     }
     int old = a->size;
-    array* r = (array*)realloc(a, array_block_size(n));
-    if (r == nullptr)
-        fatal("Out of memory.\n");
+    array* r = (array*)xrealloc(a, array_block_size(n));
     total_array_size += (long)(n - old) * (long)sizeof(svalue);
     r->size = (uint16_t)n;
     return r;

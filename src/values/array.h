@@ -42,9 +42,7 @@ array* int_allocate_empty_array(int n);
 // Array of n numbers 0.
 array* allocate_array(int n);
 
-// Array of n copies of v; when v is a function pointer, element i is the
-// result of calling it with the argument i.  May run LPC code.
-array* allocate_array2(int n, svalue* v);
+// allocate_array2 (filled by a function): vm/array_calls.h.
 
 // Drops one reference; the last frees the elements, last first, then the
 // record.  the_null_array is never released.

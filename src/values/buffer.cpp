@@ -7,7 +7,7 @@
 #include "base/limits.h"
 #include "base/xalloc.h"
 #include "values/stralloc.h"
-#include "vm/error.h"
+#include "base/error.h"
 
 // Three zero bytes follow the (empty) data, as for every buffer.
 buffer null_buf = {1, 0, {0, 0, 0, 0}};

@@ -13,9 +13,11 @@
 #include "base/limits.h"
 #include "base/xalloc.h"
 #include "values/array.h"
-#include "values/external_records.h"
+#include "values/funp.h"
+#include "values/object.h"
 #include "values/stralloc.h"
-#include "vm/error.h"
+#include "base/error.h"
+#include "base/assert.h"
 
 mapping_node_block* mapping_node_blocks = nullptr;
 mapping_node* free_nodes = nullptr;
@@ -138,6 +140,7 @@ void dealloc_mapping(mapping* m) {
 }
 
 void free_mapping(mapping* m) {
+    LPC_ASSERT(m->ref > 0);
     if (--m->ref == 0)
         dealloc_mapping(m);
 }

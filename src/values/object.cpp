@@ -12,7 +12,9 @@
 #include "values/program.h"
 #include "base/fatal.h"
 #include "values/stralloc.h"
-#include "vm/error.h"
+#include "base/error.h"
+#include "base/xalloc.h"
+#include "base/assert.h"
 
 long tot_alloc_object = 0;
 long tot_alloc_object_size = 0;
@@ -26,9 +28,8 @@ static size_t object_block_size(int num_vars) {
 
 object* get_empty_object(int num_vars) {
     size_t size = object_block_size(num_vars);
-    object* ob = static_cast<object*>(calloc(1, size));
-    if (!ob)
-        fatal("Out of memory!\n");
+    object* ob = static_cast<object*>(xalloc(size));
+    memset(ob, 0, size);
     ob->ref = 1;
     int slots = num_vars < 1 ? 1 : num_vars;
     for (int i = 0; i < slots; i++)
@@ -48,6 +49,7 @@ void add_ref(object* ob, const char* /*tag*/) {
 }
 
 void free_object(object* ob, const char* tag) {
+    LPC_ASSERT(ob->ref > 0);
     if (--ob->ref > 0)
         return;
     dealloc_object(ob, tag);

@@ -13,6 +13,8 @@
 //   - `name` is malloced, has no leading '/' and no trailing ".c".
 #pragma once
 
+#include "base/clock.h"   // current_time
+
 #include <cstdint>
 
 #include "values/svalue.h"
@@ -93,12 +95,15 @@ void dealloc_object(object* ob, const char* tag);
 // the name table).  May run LPC code.
 void destruct_object(object* ob);
 
+// Whether ob has a replace_program() request waiting (the world's
+// replace_program; a stand-in answers false until it is built).
+bool replace_program_pending(object* ob);
+
 // ---------------------------------------------------------------------------
 // World state the VM reads; the world layer defines these.
 
 extern object* master_ob;              // the master object, or null
 extern object* simul_efun_ob;          // the simul_efun object, or null
-extern int32_t current_time;           // the driver's clock in seconds
 extern object* restrict_destruct;      // the only object move_or_destruct may destruct
 extern int num_objects_this_thread;    // depth of nested loads
 

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "values/external_records.h"
-#include "vm/error.h"
+#include "values/funp.h"
+#include "values/object.h"
+#include "base/error.h"
 
 static svalue value_stack[1 + EVALUATOR_STACK_SIZE + EVALUATOR_STACK_HEADROOM];
 svalue* const start_of_stack = value_stack + 1;

@@ -16,7 +16,7 @@
 #include "values/mapping.h"
 #include "values/stralloc.h"
 #include "values/svalue.h"
-#include "vm/error.h"   // too_deep_error
+#include "base/error.h"
 
 constexpr int EVALUATOR_STACK_SIZE = 1000;
 constexpr int EVALUATOR_STACK_HEADROOM = 10;

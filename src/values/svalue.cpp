@@ -3,14 +3,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "values/array.h"
 #include "values/buffer.h"
 #include "values/class.h"
-#include "values/external_records.h"
+#include "values/funp.h"
+#include "values/object.h"
 #include "values/mapping.h"
 #include "values/stralloc.h"
-#include "vm/error.h"
+#include "base/error.h"
 
 const svalue const0  = {T_NUMBER, 0, {.number = 0}};
 const svalue const1  = {T_NUMBER, 0, {.number = 1}};
@@ -41,7 +43,25 @@ void free_string_svalue(svalue* v) {
     release_counted_string(v->u.string, v->subtype);
 }
 
-void int_free_svalue(svalue* v) {
+namespace {
+
+// Freeing a value frees what it holds, and so on to whatever depth LPC code
+// nested its values (an array inside an array a million times over).  Past
+// FREE_DEPTH_LIMIT nested frees the release of a composite value is put
+// off on a worklist that the outermost free empties, so that the C++ stack
+// stays short at any depth.
+constexpr int FREE_DEPTH_LIMIT = 64;
+int free_depth = 0;
+std::vector<svalue> put_off;
+
+struct free_depth_guard {
+    free_depth_guard() { ++free_depth; }
+    ~free_depth_guard() { --free_depth; }
+};
+
+}  // namespace
+
+static void release_svalue(svalue* v) {
     switch (v->type) {   // a tag carrying T_FREED matches no case: never freed
     case T_STRING:
         free_string_svalue(v);
@@ -75,6 +95,26 @@ void int_free_svalue(svalue* v) {
         break;
     default:
         break;
+    }
+}
+
+void int_free_svalue(svalue* v) {
+    if (free_depth >= FREE_DEPTH_LIMIT &&
+        (v->type & (T_ARRAY | T_MAPPING | T_CLASS | T_FUNCTION | T_OBJECT))) {
+        put_off.push_back(*v);
+        return;
+    }
+    {
+        free_depth_guard depth;
+        release_svalue(v);
+    }
+    if (free_depth > 0)
+        return;
+    while (!put_off.empty()) {
+        svalue later = put_off.back();
+        put_off.pop_back();
+        free_depth_guard depth;
+        release_svalue(&later);
     }
 }
 

@@ -6,18 +6,17 @@
 #include "values/svalue_to_string.h"
 
 #include "values/program.h"
-#include "vm/efun_table.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "values/svalue.h"
-#include "vm/error.h"
-#include "vm/function.h"
-#include "world/master.h"
+#include "base/error.h"
+#include "values/funp.h"
 #include "values/object.h"
-#include "world/simul_efun.h"
+
+value_printer_hook_table value_printer_hooks = {};
 
 // Function pointers nested in the bound arguments of function pointers.
 constexpr int MAX_FUNP_NESTING = 20;
@@ -37,10 +36,9 @@ static void add_object(const object* ob, outbuffer_t* out) {
     // The master may rename objects in printouts; not while a stack,
     // recursion or evaluation-cost error is being raised, when running
     // more LPC code would fail again.
-    if (too_deep_error || max_eval_error || !master_ob) return;
+    if (too_deep_error || max_eval_error || !value_printer_hooks.master_object_name) return;
     if (sp + 1 >= end_of_stack) return;   // printing must not raise a stack overflow
-    push_object(const_cast<object*>(ob));
-    svalue* r = safe_apply_master_ob(APPLY_OBJECT_NAME, 1);
+    const svalue* r = value_printer_hooks.master_object_name(ob);
     if (r && r->type == T_STRING) {
         outbuf_add(out, " (\"");
         outbuf_addn(out, r->u.string, (int)svalue_strlen(r));
@@ -52,10 +50,10 @@ static void add_function(const funp* f, outbuffer_t* out, int indent) {
     outbuf_add(out, "(: ");
     switch (f->kind & FP_MASK) {
     case FP_EFUN:
-        outbuf_add(out, query_instr_name(f->f.efun.code));
+        outbuf_add(out, value_printer_hooks.efun_name(f->f.efun.code));
         break;
     case FP_SIMUL: {
-        const char* name = simul_efun_name(f->f.simul.index);
+        const char* name = value_printer_hooks.simul_efun_name(f->f.simul.index);
         outbuf_add(out, name ? name : "0");
         break;
     }

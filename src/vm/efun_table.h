@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/error.h"
 #include "values/program.h"
 #include "vm/opcodes.h"
 
@@ -112,13 +113,7 @@ int efun_base_row(int code);
 // ---------------------------------------------------------------------------
 // Argument checks (run time).
 
-// Raises "Bad argument %d to %s%s\nExpected: ... Got: ....\n" for a value
-// whose tag has no bit in `expected`.  `code` is the instruction or efun.
-[[noreturn]] void bad_argument(const struct svalue* value, int expected, int arg, int code);
-
-// Raises "Bad Argument %d to %s()\n": a value of the right type but a bad
-// value (a negative index and the like).
-[[noreturn]] void bad_arg(int arg, int code);
+// bad_argument and bad_arg: base/error.h.
 
 // The expected-types text of a mask ("int or string", ...): the names of
 // the types in tag order separated by " or ".  Writes into buf (always

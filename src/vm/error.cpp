@@ -26,6 +26,7 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "base/assert.h"
 
 error_context* current_error_context = nullptr;
 int too_deep_error = 0;
@@ -74,6 +75,8 @@ void error_needs_free(char* s) {
 }
 
 void pop_context(error_context* econ) {
+    // Contexts nest exactly as the try blocks that save them.
+    LPC_ASSERT(current_error_context == econ);
     current_error_context = econ->previous_context;
 }
 

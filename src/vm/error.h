@@ -32,6 +32,7 @@
 
 #include <cstdint>
 
+#include "base/error.h"   // error(), error_needs_free, the overflow flags
 #include "values/svalue.h"
 
 struct control_frame;
@@ -51,18 +52,10 @@ struct error_context {
 extern error_context* current_error_context;
 
 // Error state.
-extern int too_deep_error;      // the error is a stack or recursion overflow
-extern int max_eval_error;      // the error is the evaluation-cost abort
 extern int num_error;           // a driver error report is in progress
 extern int num_mudlib_error;    // the master's error handler is running
 extern svalue catch_value;      // what the innermost catch will return
 
-// Formats the message after a leading "*" (at most 2046 characters of
-// text) and hands it to error_handler().  Never returns.
-[[noreturn]] void error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-// The same for a malloced text, which is released after copying.
-[[noreturn]] void error_needs_free(char* text);
 
 // Reports the error and unwinds to the innermost context: into a catch it
 // becomes the catch value; otherwise it goes to the master's error handler

@@ -14,6 +14,7 @@
 #include "vm/interpret.h"
 #include "vm/opcodes.h"
 #include "values/object.h"
+#include "base/assert.h"
 
 control_frame control_stack[CONTROL_STACK_ALLOC];
 control_frame* const control_stack_empty = control_stack - 1;
@@ -102,6 +103,7 @@ static void account_frame_time(control_frame* f) {
 
 void pop_control_stack() {
     control_frame* f = csp;
+    LPC_ASSERT(f >= control_stack);
     if ((f->kind & FRAME_MASK) == FRAME_FUNCTION)
         account_frame_time(f);
     current_object = f->saved_object;

@@ -20,7 +20,6 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "vm/opcodes.h"
-#include "world/hooks.h"
 #include "values/object.h"
 
 // A new record owned by current_object with the bound arguments of `bound`.
@@ -82,35 +81,6 @@ funp* make_functional_funp(int num_arg, int num_local, int len, const svalue* bo
 }
 
 // The program a pointer holds a funp reference to, or null.
-static program* funp_program(const funp* f) {
-    if (f->kind == FP_LOCAL)
-        return f->f.local.prog;
-    if ((f->kind & FP_MASK) == FP_FUNCTIONAL)
-        return f->f.functional.prog;
-    return nullptr;
-}
-
-void dealloc_funp(funp* f) {
-    program* prog = funp_program(f);
-    object* owner = f->owner;
-    array* args = f->args;
-    free(f);
-    if (args)
-        free_array(args);
-    if (prog && --prog->funp_ref_count == 0 && prog->ref_count == 0)
-        deallocate_program(prog);
-    if (owner)
-        free_object(owner, "free_funp");
-}
-
-void free_funp(funp* f) {
-    if (f->ref > 1) {
-        f->ref--;
-        return;
-    }
-    dealloc_funp(f);
-}
-
 int merge_arg_lists(int num_arg, array* arr, int start) {
     int extra = arr->size - start;
     if (extra <= 0)

@@ -1,5 +1,5 @@
-// vm/function.h - function pointers: the funp record, making, calling and
-// freeing them.
+// vm/function.h - function pointers: making, calling and rebinding them
+// (the record itself is values/funp.h).
 //
 // A funp is a callable value owned by one object, in which it runs: a
 // pointer to a function of that object, to an efun, to a simul_efun, or an
@@ -14,46 +14,12 @@
 
 #include <cstdint>
 
+#include "values/funp.h"   // the record, FP_* kinds, free_funp
+
 struct svalue;
 struct object;
 struct program;
 struct array;
-
-// Kinds.  The bit FP_NOT_BINDABLE marks pointers into the owner's own code
-// or variables; such pointers cannot be rebound to another object.
-constexpr uint16_t FP_LOCAL         = 0x42;  // function of the owner (never bindable)
-constexpr uint16_t FP_EFUN          = 3;
-constexpr uint16_t FP_SIMUL         = 4;
-constexpr uint16_t FP_FUNCTIONAL    = 5;     // expression or anonymous function
-constexpr uint16_t FP_NOT_BINDABLE  = 0x40;
-constexpr uint16_t FP_MASK          = 0x0f;  // kind without the bindable bit
-
-struct funp {
-    uint32_t ref;        // references held
-    uint16_t kind;       // FP_* with FP_NOT_BINDABLE
-    object* owner;       // the object it runs in (counted reference)
-    array* args;         // bound arguments, or null
-    union {
-        struct {
-            uint16_t code;          // efun code
-        } efun;
-        struct {
-            uint16_t index;         // simul_efun index
-        } simul;
-        struct {
-            uint16_t index;         // index in the owner's function index space
-            program* prog;          // the owner's program when it was made
-        } local;
-        struct {
-            uint8_t num_args;       // declared arguments + bound arguments (mod 256)
-            uint8_t num_locals;     // locals of an anonymous function; 0 for an expression
-            uint16_t function_offset;   // function_index_offset when it was made
-            uint16_t variable_offset;   // variable_index_offset when it was made
-            uint32_t offset;        // position of the code in prog's code area
-            program* prog;          // the program that holds the code
-        } functional;
-    } f;
-};
 
 // Constructors.  Each takes `bound` (the value "(::)" found below it: an
 // array of bound arguments, anything else meaning none; borrowed), gives
@@ -84,13 +50,6 @@ svalue* safe_call_function_pointer(funp* f, int num_arg);
 // top of the stack (copies; the array is borrowed).  Tests room first
 // ("stack overflow").  Returns the new argument count.
 int merge_arg_lists(int num_arg, array* arr, int start);
-
-// Drops one reference; the last one releases the record with dealloc_funp.
-void free_funp(funp* f);
-// Releases a record whose count has reached 0: the owner reference, the
-// bound arguments and the program reference (a program whose ref_count is
-// already 0 is deallocated with its last function pointer).
-void dealloc_funp(funp* f);
 
 // Rebinding: returns a new pointer (count 1) owned by ob, or f itself when
 // ob already owns it.  On success the caller's reference to f is consumed

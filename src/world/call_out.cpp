@@ -2,16 +2,20 @@
 //
 // Slot s holds the call_outs due at seconds t with t % 32 == s, in order of
 // due time; each entry's delta counts the whole 32-second cycles after the
-// entry before it.  Scheduling walks one short list; each second of the
-// clock looks at one slot.
+// entry before it.  Each slot also keeps, for every due time it holds, the
+// last entry due then: a new call_out goes in behind the last one due at
+// or before its own time without walking the list, so scheduling costs the
+// same however many are pending.  Each second of the clock looks at one
+// slot.
 #include "world/call_out.h"
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "base/debug_log.h"
 #include "base/limits.h"
-#include "driver/startup.h"
+#include "base/clock.h"
 #include "values/outbuf.h"
 #include "values/svalue_to_string.h"
 #include "values/stack.h"
@@ -34,9 +38,12 @@ struct call_out_entry {
     call_out_entry* next;
     object* command_giver;   // saved this_player() (referenced), or null
     int handle;
+    int64_t due;             // the value of current_time it is due at
 };
 
 call_out_entry* call_list[CALLOUT_CYCLE_SIZE];
+// Per slot: due time -> the last entry of the slot due then.
+std::map<int64_t, call_out_entry*> last_due[CALLOUT_CYCLE_SIZE];
 call_out_entry* call_list_free = nullptr;
 int num_call = 0;
 int unique = 0;
@@ -90,9 +97,18 @@ int seconds_left(int slot, int cycles) {
     return s;
 }
 
-// Unlinks *link, carrying its delta over to the entry after it.
-call_out_entry* unlink_entry(call_out_entry** link) {
+// Unlinks *link, carrying its delta over to the entry after it.  `prev`
+// is the entry before it, or null at the head of the slot.
+call_out_entry* unlink_entry(call_out_entry** link, call_out_entry* prev) {
     call_out_entry* e = *link;
+    auto& last = last_due[e->due & (CALLOUT_CYCLE_SIZE - 1)];
+    auto it = last.find(e->due);
+    if (it != last.end() && it->second == e) {
+        if (prev && prev->due == e->due)
+            it->second = prev;
+        else
+            last.erase(it);
+    }
     *link = e->next;
     if (e->next)
         e->next->delta += e->delta;
@@ -138,11 +154,18 @@ int new_call_out(object* ob, svalue* fun, int delay, int num_args, svalue* args)
     int slot = static_cast<int>((static_cast<uint32_t>(current_time) + static_cast<uint32_t>(delay)) &
                                 (CALLOUT_CYCLE_SIZE - 1));
     int cycles = delay / CALLOUT_CYCLE_SIZE;
+    // Behind every entry due at or before the same time, in front of the
+    // later ones.
+    e->due = static_cast<int64_t>(current_time) + delay;
+    auto& last = last_due[slot];
+    auto after = last.upper_bound(e->due);
     call_out_entry** link = &call_list[slot];
-    while (*link && cycles >= (*link)->delta) {
-        cycles -= (*link)->delta;
-        link = &(*link)->next;
+    if (after != last.begin()) {
+        call_out_entry* prev = std::prev(after)->second;
+        cycles = static_cast<int>((e->due - prev->due) / CALLOUT_CYCLE_SIZE);
+        link = &prev->next;
     }
+    last[e->due] = e;
     e->delta = cycles;
     e->next = *link;
     if (e->next)
@@ -200,9 +223,7 @@ void call_out(int target) {
         int slot = current_time & (CALLOUT_CYCLE_SIZE - 1);
         bool stop = false;
         while (call_list[slot] && call_list[slot]->delta == 0) {
-            cop = call_list[slot];
-            call_list[slot] = cop->next;
-            cop->next = nullptr;
+            cop = unlink_entry(&call_list[slot], nullptr);
             if (!entry_dead(cop)) {
                 try {
                     run_entry(cop);
@@ -234,6 +255,7 @@ void call_out(int target) {
 // link is null when there is none.
 struct call_out_place {
     call_out_entry** link = nullptr;
+    call_out_entry* prev = nullptr;   // the entry before, or null at the head
     int left = -1;
 };
 
@@ -241,10 +263,11 @@ struct call_out_place {
 template <class Match>
 static call_out_place place_in_slot(int s, Match match) {
     int cycles = 0;
-    for (call_out_entry** link = &call_list[s]; *link; link = &(*link)->next) {
+    call_out_entry* prev = nullptr;
+    for (call_out_entry** link = &call_list[s]; *link; prev = *link, link = &(*link)->next) {
         cycles += (*link)->delta;
         if (match(*link))
-            return {link, seconds_left(s, cycles)};
+            return {link, prev, seconds_left(s, cycles)};
     }
     return {};
 }
@@ -266,7 +289,7 @@ static call_out_place place_by_handle(int handle) {
 // Removes the entry found (if any); its seconds left, or -1.
 static int take_call_out(call_out_place p) {
     if (p.link)
-        free_entry(unlink_entry(p.link));
+        free_entry(unlink_entry(p.link, p.prev));
     return p.left;
 }
 
@@ -289,14 +312,17 @@ int find_call_out_by_handle(int handle) { return place_by_handle(handle).left; }
 void remove_all_call_out(object* ob) {
     for (int s = 0; s < CALLOUT_CYCLE_SIZE; s++) {
         call_out_entry** link = &call_list[s];
+        call_out_entry* prev = nullptr;
         while (*link) {
             call_out_entry* e = *link;
             bool drop = (ob && (e->ob == ob || (e->function.type == T_FUNCTION && e->function.u.fp->owner == ob))) ||
                         (e->function.type == T_FUNCTION && !e->function.u.fp->owner) || entry_dead(e);
-            if (drop)
-                free_entry(unlink_entry(link));
-            else
+            if (drop) {
+                free_entry(unlink_entry(link, prev));
+            } else {
+                prev = e;
                 link = &e->next;
+            }
         }
     }
 }

@@ -3,7 +3,7 @@
 #include "world/fatal_report.h"
 
 #include "base/debug_log.h"
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "compiler/lex.h"
 #include "values/object.h"
 #include "values/stack.h"

@@ -19,9 +19,10 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "driver/backend.h"
+#include "world/reset_scan.h"
 #include "values/object.h"
 #include "world/simulate.h"
+#include "base/xalloc.h"
 
 namespace {
 struct heart_beat_entry {
@@ -131,9 +132,7 @@ int set_heart_beat(object* ob, int n) {
     }
     if (num_hb_objs == max_heart_beats) {
         max_heart_beats += 32;
-        void* grown = realloc(heart_beats, sizeof(heart_beat_entry) * static_cast<size_t>(max_heart_beats));
-        if (!grown)
-            fatal("Out of memory!\n");
+        void* grown = xrealloc(heart_beats, sizeof(heart_beat_entry) * static_cast<size_t>(max_heart_beats));
         heart_beats = static_cast<heart_beat_entry*>(grown);
     }
     int16_t v = static_cast<int16_t>(n < 0 ? 1 : (n > 32767 ? 32767 : n));

@@ -2,5 +2,6 @@
 // below it.
 #pragma once
 
-// Fills in what fatal (base/) reports and runs of the world.
+// Fills in what fatal (base/) reports and runs of the world, and the
+// names the value printer (values/) asks of it.
 void install_world_links();

@@ -21,6 +21,7 @@
 #include "world/otable.h"
 #include "world/simulate.h"
 #include "world/uids.h"
+#include "base/fatal.h"
 
 object* master_ob = nullptr;
 
@@ -74,7 +75,7 @@ void set_master(object* ob) {
                           applies_table[APPLY_GET_ROOT_UID]);
         else
             debug_message("%s() in master object does not work.\n", applies_table[APPLY_GET_ROOT_UID]);
-        exit(-1);
+        stop_driver(-1);
     }
     if (!first) {
         ob->uid = ob->euid = add_uid(ret->u.string);
@@ -84,7 +85,7 @@ void set_master(object* ob) {
     ret = apply_master_ob(APPLY_GET_BB_UID, 0);
     if (!ret || ret == master_absent || ret->type != T_STRING) {
         debug_message("%s() in the master file does not work\n", applies_table[APPLY_GET_BB_UID]);
-        exit(-1);
+        stop_driver(-1);
     }
     set_backbone_uid(ret->u.string);
 }
@@ -207,4 +208,11 @@ void smart_log(const char* file, int line, const char* msg, int warning) {
             return;
     }
     debug_message("%s", text.c_str());
+}
+
+const svalue* master_object_name(const object* ob) {
+    if (!master_ob)
+        return nullptr;
+    push_object(const_cast<object*>(ob));
+    return safe_apply_master_ob(APPLY_OBJECT_NAME, 1);
 }

@@ -50,3 +50,11 @@ bool legal_path(const char* path);
 
 // Compile error and warning reports.
 void smart_log(const char* file, int line, const char* msg, int warning);
+
+// The master's object_name apply for ob (a value the caller reads before
+// the next apply), or null without a master; printing asks it.
+const svalue* master_object_name(const object* ob);
+
+// Asks the master whether efun::name may be used in file (valid_override);
+// true when permitted.
+bool master_valid_override(const char* file, const char* efun_name, const char* main_file);

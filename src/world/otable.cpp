@@ -9,6 +9,7 @@
 #include "base/rc.h"
 #include "values/stralloc.h"
 #include "values/object.h"
+#include "base/xalloc.h"
 
 static object** obj_table = nullptr;
 static int otable_size = 0;
@@ -50,9 +51,8 @@ void init_otable() {
         size <<= 1;
     otable_size = size;
     otable_size_minus_one = size - 1;
-    obj_table = static_cast<object**>(calloc(static_cast<size_t>(size), sizeof(object*)));
-    if (!obj_table)
-        fatal("Out of memory!\n");
+    obj_table = static_cast<object**>(xalloc(static_cast<size_t>(size) * sizeof(object*)));
+    memset(obj_table, 0, static_cast<size_t>(size) * sizeof(object*));
 }
 
 static inline int chain_of(const char* name) {

@@ -7,7 +7,7 @@
 #include "values/program.h"
 #include "values/stralloc.h"
 #include "values/svalue.h"
-#include "world/hooks.h"
+#include "world/simulate.h"
 #include "values/object.h"
 #include "world/shadow.h"
 

@@ -2,7 +2,7 @@
 // inherits.
 //
 // A request only records what is to happen; the exchange is carried out
-// between backend turns (replace_programs, declared in world/hooks.h, run
+// between backend turns (replace_programs, declared in world/simulate.h, run
 // before destructed objects are freed), so a program is never exchanged
 // while its code runs.  Each waiting request holds a reference to its
 // object and to the new program, so an object destructed before its turn

@@ -151,7 +151,7 @@ int simul_efun_return_type(int index) {
     return simul_types[static_cast<size_t>(index)];
 }
 
-program* glue_simul_efun_program() {
+program* simul_efun_program() {
     if (simul_efun_ob && simul_efun_ob->name && simul_efun_ob->name[0])
         return simul_efun_ob->prog;
     return nullptr;

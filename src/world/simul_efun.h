@@ -2,6 +2,7 @@
 #pragma once
 
 struct object;
+struct program;
 
 extern int num_simul_efun;
 
@@ -12,3 +13,6 @@ void set_simul_efun(object* ob);
 int simul_efun_index_of(const char* name);
 const char* simul_efun_name(int index);
 int simul_efun_return_type(int index);
+
+// The simul_efun object's program, when that object exists and has a name.
+program* simul_efun_program();

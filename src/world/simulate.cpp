@@ -23,7 +23,7 @@
 #include "base/debug_log.h"
 #include "base/limits.h"
 #include "base/rc.h"
-#include "driver/startup.h"
+#include "base/clock.h"
 #include "vm/efun_table.h"
 #include "os/clock.h"
 #include "values/stack.h"
@@ -31,15 +31,17 @@
 #include "vm/error.h"
 #include "vm/frame.h"
 #include "vm/interpret.h"
-#include "driver/backend.h"
+#include "world/load_average.h"
 #include "world/call_out.h"
 #include "world/heart_beat.h"
-#include "world/hooks.h"
+#include "world/net_hooks.h"
 #include "world/master.h"
 #include "values/object.h"
 #include "world/otable.h"
 #include "world/simul_efun.h"
 #include "world/uids.h"
+
+int comp_flag = 0;
 
 object* obj_list = nullptr;
 object* obj_list_destruct = nullptr;
@@ -434,13 +436,13 @@ static void unlink_from_environment(object* ob) {
     if (!env)
         return;
     add_light(env, -ob->total_light);
-    remove_sent(ob, env);
-    remove_sent(env, ob);
+    net_hooks.remove_sent(ob, env);
+    net_hooks.remove_sent(env, ob);
     for (object* o = env->inventory_head; o; o = o->next_sibling) {
         if (o == ob)
             continue;
-        remove_sent(o, ob);
-        remove_sent(ob, o);
+        net_hooks.remove_sent(o, ob);
+        net_hooks.remove_sent(ob, o);
     }
     object** link = &env->inventory_head;
     while (*link && *link != ob)
@@ -487,62 +489,12 @@ static void replace_vital_object(object* ob, bool is_master) {
     free_object(ob, "vital object reference");
 }
 
-void destruct_object(object* ob) {
-    if (restrict_destruct && restrict_destruct != ob)
-        error("Only this_object() can be destructed from move_or_destruct.\n");
-    if (ob->flags & O_DESTRUCTED)
-        return;
-    if (ob->flags & O_HAS_SOCKETS)
-        close_referencing_sockets(ob);
-    remove_object_from_stack(ob);
-
-    // Shadows: the base object takes every shadow with it.
-    if (ob->shadowed_by && !ob->shadowing) {
-        while (ob->shadowed_by) {
-            object* outer = ob->shadowed_by;
-            while (outer->shadowed_by)
-                outer = outer->shadowed_by;
-            object* inner = outer->shadowing;
-            inner->shadowed_by = nullptr;
-            outer->shadowing = nullptr;
-            destruct_object(outer);
-            if (ob->flags & O_DESTRUCTED)
-                return;
-        }
-        destruct_object(ob);
-        return;
-    }
-    if (ob->shadowing || ob->shadowed_by) {
-        if (ob->shadowing)
-            ob->shadowing->shadowed_by = ob->shadowed_by;
-        if (ob->shadowed_by)
-            ob->shadowed_by->shadowing = ob->shadowing;
-        ob->shadowing = ob->shadowed_by = nullptr;
-    }
-
-    while (ob->inventory_head) {
-        object* first = ob->inventory_head;
-        if (ob->environment)
-            push_object(ob->environment);
-        else
-            push_number(0);
-        // No reference is taken: a destructed object stays readable until
-        // the next backend turn, and an error here must not leak one.
-        object* saved_restrict = restrict_destruct;
-        restrict_destruct = first;
-        apply("move_or_destruct", first, 1, ORIGIN_DRIVER);
-        restrict_destruct = saved_restrict;
-        if (ob->flags & O_DESTRUCTED)
-            return;
-        if (!(first->flags & O_DESTRUCTED) && first->environment == ob)
-            destruct_object(first);
-        else if (ob->inventory_head == first)   // destructed yet still linked: take it out
-            unlink_from_environment(first);
-    }
+// The end of destruct_object for an object whose inventory is empty.
+static void finish_destruct(object* ob) {
     if (ob->interactive)
-        save_ed_buffer(ob);
+        net_hooks.save_ed_buffer(ob);
     if (ob->flags & O_SNOOPING) {
-        clear_snoops_by(ob);
+        net_hooks.clear_snoops_by(ob);
         ob->flags &= static_cast<uint16_t>(~O_SNOOPING);
     }
     unlink_from_environment(ob);
@@ -556,7 +508,7 @@ void destruct_object(object* ob) {
 
     unlink_obj_list(ob);
     if (ob->living_name)
-        remove_living_name(ob);
+        net_hooks.remove_living_name(ob);
     ob->environment = nullptr;
     ob->inventory_head = nullptr;
     ob->next_sibling = nullptr;
@@ -567,11 +519,91 @@ void destruct_object(object* ob) {
     set_heart_beat(ob, 0);
     ob->flags |= O_DESTRUCTED;
     if (ob->interactive)
-        remove_interactive(ob, 1);
+        net_hooks.remove_interactive(ob, 1);
     if (ob->flags & O_HIDDEN) {
         num_hidden--;
         if (ob->interactive)
             num_hidden_users--;
+    }
+}
+
+// The start of destruct_object: false when ob is done with (it was
+// destructed already, or went with its shadows); true when its inventory
+// is to be emptied next.
+static bool begin_destruct(object* ob) {
+    if (restrict_destruct && restrict_destruct != ob)
+        error("Only this_object() can be destructed from move_or_destruct.\n");
+    if (ob->flags & O_DESTRUCTED)
+        return false;
+    if (ob->flags & O_HAS_SOCKETS)
+        net_hooks.close_referencing_sockets(ob);
+    remove_object_from_stack(ob);
+
+    // Shadows: the base object takes every shadow with it.
+    if (ob->shadowed_by && !ob->shadowing) {
+        while (ob->shadowed_by) {
+            object* outer = ob->shadowed_by;
+            while (outer->shadowed_by)
+                outer = outer->shadowed_by;
+            object* inner = outer->shadowing;
+            inner->shadowed_by = nullptr;
+            outer->shadowing = nullptr;
+            destruct_object(outer);
+            if (ob->flags & O_DESTRUCTED)
+                return false;
+        }
+        destruct_object(ob);
+        return false;
+    }
+    if (ob->shadowing || ob->shadowed_by) {
+        if (ob->shadowing)
+            ob->shadowing->shadowed_by = ob->shadowed_by;
+        if (ob->shadowed_by)
+            ob->shadowed_by->shadowing = ob->shadowing;
+        ob->shadowing = ob->shadowed_by = nullptr;
+    }
+
+    return true;
+}
+
+// Each object in the inventory is offered move_or_destruct(); one that
+// stays is destructed with its own inventory first.  The objects whose
+// inventories are being emptied are kept on a list instead of the C++
+// stack, so containers nested to any depth are safe.
+void destruct_object(object* ob) {
+    if (!begin_destruct(ob))
+        return;
+    std::vector<object*> emptying{ob};
+    while (!emptying.empty()) {
+        object* cur = emptying.back();
+        if (cur->flags & O_DESTRUCTED) {   // by the LPC code of a move_or_destruct
+            emptying.pop_back();
+            continue;
+        }
+        object* first = cur->inventory_head;
+        if (!first) {
+            emptying.pop_back();
+            finish_destruct(cur);
+            continue;
+        }
+        if (cur->environment)
+            push_object(cur->environment);
+        else
+            push_number(0);
+        // No reference is taken: a destructed object stays readable until
+        // the next backend turn, and an error here must not leak one.
+        object* saved_restrict = restrict_destruct;
+        restrict_destruct = first;
+        apply("move_or_destruct", first, 1, ORIGIN_DRIVER);
+        restrict_destruct = saved_restrict;
+        if (cur->flags & O_DESTRUCTED)
+            continue;
+        if (!(first->flags & O_DESTRUCTED) && first->environment == cur) {
+            if (begin_destruct(first))
+                emptying.push_back(first);
+        } else if (cur->inventory_head == first) {   // destructed yet still linked: take it out
+            unlink_from_environment(first);
+        }
     }
 }
 
@@ -581,7 +613,7 @@ void destruct2(object* ob) {
         free_svalue(&ob->variables[i]);
         ob->variables[i] = const0u;
     }
-    free_sentences(ob);
+    net_hooks.free_sentences(ob);
     free_object(ob, "destruct_object");
 }
 
@@ -604,7 +636,7 @@ void reload_object(object* ob) {
         ob->variables[i] = const0u;
     }
     if (ob->flags & O_HAS_SOCKETS)
-        close_referencing_sockets(ob);
+        net_hooks.close_referencing_sockets(ob);
     if (ob->shadowed_by && !ob->shadowing) {
         while (ob->shadowed_by) {
             object* s = ob->shadowed_by;
@@ -622,7 +654,7 @@ void reload_object(object* ob) {
         ob->shadowing = ob->shadowed_by = nullptr;
     }
     if (ob->living_name)
-        remove_living_name(ob);
+        net_hooks.remove_living_name(ob);
     set_heart_beat(ob, 0);
     remove_all_call_out(ob);
     // Only the object's own light goes: what its inventory adds stays.
@@ -800,7 +832,7 @@ void tell_object(object* ob, const char* text, int len) {
         return;
     }
     if (ob->interactive) {
-        add_message(ob, text, len);
+        net_hooks.add_message(ob, text, len);
         return;
     }
     std::string copy(text, static_cast<size_t>(len));

@@ -45,7 +45,7 @@ class Driver:
     (telnet), base+2 (binary), base+3 (ascii) and base+4 (MUD)."""
 
     def __init__(self, driver, world, base, kinds=("telnet", "binary", "ascii", "MUD"),
-                 extra="", fd6=None):
+                 extra="", fd6=None, preexec=None):
         """`base` is a hint: test runs of other build trees may hold it, so
         free ports near it are searched for (a multiple of 10, so that the
         last digit of a port tells its kind)."""
@@ -60,6 +60,7 @@ class Driver:
             open(inc, "w").close()
         self.extra = extra
         self.fd6 = fd6
+        self.preexec = preexec   # run in the child before the driver starts
         # Other build trees run these tests at the same time: start from a
         # random base, not the hint, so that two runs rarely meet.
         rng = random.Random(os.getpid() * 7919 + base + int(time.time() * 1000))
@@ -79,11 +80,17 @@ class Driver:
         with open(cfg, "w") as f:
             f.write(CONFIG % (self.lib, self.dir, ports) + self.extra)
         self.out = open(os.path.join(self.dir, "driver.out"), "wb")
-        fd6 = self.fd6
-        # The handed-over descriptor goes to 6 in the child only.
-        pre = (lambda: os.dup2(fd6, 6)) if fd6 is not None else None
+        fd6, extra_pre = self.fd6, self.preexec
+
+        def pre():
+            # The handed-over descriptor goes to 6 in the child only.
+            if fd6 is not None:
+                os.dup2(fd6, 6)
+            if extra_pre:
+                extra_pre()
         self.proc = subprocess.Popen([driver, cfg], cwd=self.dir, stdout=self.out,
-                                     stderr=subprocess.STDOUT, preexec_fn=pre,
+                                     stderr=subprocess.STDOUT,
+                                     preexec_fn=pre if fd6 is not None or extra_pre else None,
                                      close_fds=fd6 is None)
         deadline = time.time() + 20
         while time.time() < deadline:

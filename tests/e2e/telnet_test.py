@@ -1,6 +1,7 @@
 """Telnet negotiation, terminal type and window size, and the telnet
 receiver's handling of awkward input."""
 import sys
+import time
 from e2e_lib import Client, Driver, run, IAC, DO, DONT, WILL, WONT, SB, SE, GA
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -196,8 +197,35 @@ def test_master_destructed_inside_connect():
         d2.stop()
 
 
+def test_line_end_split_between_reads():
+    """CR and LF of one line end in separate packets end one line, not two:
+    the LF must not reach the input_to the line set up as an empty line."""
+    c = Client(T)
+    c.expect("HELLO")
+    c.send("ask\r")
+    c.expect("Secret: ")
+    time.sleep(0.2)
+    c.send("\n")
+    time.sleep(0.2)
+    c.send("pw\r\n")
+    c.expect("GOT[pw][x1]")
+    # A bare CR line end still takes the LF of a later line as its own
+    # only when it comes first; a lone LF later is an empty line as before.
+    c.send("echo one\r")
+    c.expect("ECHO[one]")
+    time.sleep(0.2)
+    c.send("\necho two\r\n")
+    c.expect("ECHO[two]")
+    c.send("ask\r\n")
+    c.expect("Secret: ")
+    c.send("\n")
+    c.expect("GOT[][x1]")
+    c.close()
+
+
 try:
-    run([test_master_destructed_inside_connect, test_clients_dropping_in_every_state, test_mxp_enable_and_line_tags, test_connect_answering_a_connected_object_is_refused,
+    run([test_line_end_split_between_reads,
+         test_master_destructed_inside_connect, test_clients_dropping_in_every_state, test_mxp_enable_and_line_tags, test_connect_answering_a_connected_object_is_refused,
          test_negotiation_terminal_type_and_window_size, test_sequences_split_at_every_byte,
          test_are_you_there_and_timing_mark, test_suppress_go_ahead_and_linemode,
          test_long_subnegotiation_and_bad_bytes, test_huge_line_is_discarded_and_next_line_read,

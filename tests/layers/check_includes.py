@@ -7,6 +7,7 @@ and of the floors below it, never of a floor above:
     os < base < values < vm < compiler < world < net < editor < efuns < driver
 
 Usage: check_includes.py SRC_DIR
+       check_includes.py --self-test
 
 Every `#include "floor/..."` of every file under SRC_DIR is checked.  An
 include that names no floor (a generated header such as grammar.tab.h) is
@@ -61,7 +62,33 @@ def check(src):
     return problems
 
 
+def self_test():
+    import tempfile
+    cases = [
+        ("values/a.cpp", '#include "base/fatal.h"\n#include "values/b.h"\n', 0),
+        ("values/a.cpp", '#include "vm/error.h"\n', 1),
+        ("base/a.cpp", '#include "driver/startup.h"\n', 1),
+        ("compiler/a.cpp", '#include "grammar.tab.h"\n', 0),
+        ("compiler/a.cpp", '#include "nowhere.h"\n', 1),
+        ("shims/a.h", '#include "os/file.h"\n', 1),
+        ("driver/a.cpp", '  #  include "efuns/b.h"\n#include <vector>\n', 0),
+    ]
+    ok = True
+    for rel, text, want in cases:
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, os.path.dirname(rel)))
+            with open(os.path.join(root, rel), "w") as f:
+                f.write(text)
+            got = len(check(root))
+        good = got == want
+        print(("ok   " if good else "FAIL ") + f"{rel}: {text.strip()!r} -> {got} problem(s)")
+        ok = ok and good
+    return 0 if ok else 1
+
+
 def main(argv):
+    if len(argv) == 2 and argv[1] == "--self-test":
+        return self_test()
     if len(argv) != 2:
         print(__doc__.strip().splitlines()[0], file=sys.stderr)
         return 2

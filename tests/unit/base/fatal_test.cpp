@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "compiler/compile_glue.h"
+#include "compiler/compile_file.h"
 #include "compiler/lex.h"
 #include "base/fatal.h"
 #include "base/rc.h"
@@ -115,4 +115,30 @@ TEST(DriverSignalsDeathTest, BrokenPipeIsIgnored) {
             _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Recurses until the stack runs out; the array keeps each frame large and
+// the sum keeps the calls from being folded into a loop.
+volatile bool keep_recursing = true;
+
+__attribute__((noinline)) int exhaust_stack(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (!keep_recursing)
+        return frame[0];
+    return exhaust_stack(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+TEST(DriverSignalsDeathTest, StackOverflowStillReachesFatal) {
+    EXPECT_DEATH(
+        {
+            log_to_scratch();
+            install_signal_handlers();
+            exhaust_stack(0);
+        },
+        "FATAL ERROR: Segmentation fault\n.*crash\\(\\) in master called successfully");
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
 #include "compiler/compiler.h"
 #include "values/program.h"
 #include "values/stralloc.h"

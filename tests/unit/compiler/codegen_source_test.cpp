@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
+#include "compiler/world_interface.h"
 #include "values/object.h"
 #include "compiler/ident.h"
 #include "compiler/lex.h"

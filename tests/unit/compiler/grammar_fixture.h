@@ -14,7 +14,6 @@
 #include <string>
 
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
 #include "compiler/compiler.h"
 #include "compiler/ident.h"
 #include "compiler/lex.h"

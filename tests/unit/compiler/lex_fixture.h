@@ -16,7 +16,6 @@
 #include "compiler/ident.h"
 #include "compiler/lex.h"
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
 #include "compiler/compiler.h"
 #include "compiler/scratchpad.h"
 #include "compiler/trees.h"

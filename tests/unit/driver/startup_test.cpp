@@ -11,6 +11,10 @@
 #include "base/limits.h"
 #include "base/rc.h"
 #include "driver/startup.h"
+#include "compiler/preprocess.h"
+#include "net/add_action.h"
+#include "net/comm.h"
+#include "world/simulate.h"
 
 namespace {
 

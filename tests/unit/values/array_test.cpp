@@ -1,7 +1,9 @@
 // Tests of array allocation, slices, addition and the set operations.
 #include "values/array.h"
+#include "vm/array_calls.h"
 
-#include "values/external_records.h"
+#include "values/funp.h"
+#include "values/object.h"
 #include "values/value_test_support.h"
 
 namespace {

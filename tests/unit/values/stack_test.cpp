@@ -1,7 +1,8 @@
 // Tests of the value stack and the push/pop family.
 #include "values/stack.h"
 
-#include "values/external_records.h"
+#include "values/funp.h"
+#include "values/object.h"
 #include "values/value_test_support.h"
 
 namespace {

@@ -3,7 +3,8 @@
 
 #include "values/buffer.h"
 #include "values/class.h"
-#include "values/external_records.h"
+#include "values/funp.h"
+#include "values/object.h"
 #include "values/value_test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "compiler/compile_file.h"
-#include "compiler/compile_glue.h"
+#include "compiler/world_interface.h"
 #include "compiler/ident.h"
 #include "values/program.h"
 #include "base/debug_log.h"

@@ -1,4 +1,4 @@
-// driver/reclaim.h - purging references to destructed objects.
+// world/reclaim.h - purging references to destructed objects.
 #pragma once
 
 // Walks every variable of every object (values nested at most 25 levels

@@ -1,5 +1,5 @@
-// driver/reclaim.cpp - purging references to destructed objects.
-#include "driver/reclaim.h"
+// world/reclaim.cpp - purging references to destructed objects.
+#include "world/reclaim.h"
 
 #include "values/program.h"
 #include "values/array.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "values/program.h"
-#include "driver/reclaim.h"
+#include "world/reclaim.h"
 #include "values/array.h"
 #include "values/class.h"
 #include "values/mapping.h"
