@@ -85,23 +85,25 @@ bool msameval(const svalue* a, const svalue* b) {
 
 static inline unsigned table_size(const mapping* m) { return (unsigned)m->mask + 1; }
 
-mapping* allocate_mapping(int n) {
+unsigned mapping_table_size(int n) {
     if (n > max_mapping_size)
         n = max_mapping_size;
-    unsigned size;
-    if (n <= 8) {
-        size = 8;
-    } else {
-        unsigned v = (unsigned)n;
-        v |= v >> 1;
-        v |= v >> 2;
-        v |= v >> 4;
-        if (v & 0xff00)
-            v |= v >> 8;
-        size = v + 1;
-        if (size > MAP_TABLE_LIMIT || (size & (size - 1)) != 0)
-            size = MAP_TABLE_LIMIT;
-    }
+    if (n <= 8)
+        return 8;
+    unsigned v = (unsigned)n;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    if (v & 0xff00)
+        v |= v >> 8;
+    unsigned size = v + 1;
+    if (size > MAP_TABLE_LIMIT || (size & (size - 1)) != 0)
+        size = MAP_TABLE_LIMIT;
+    return size;
+}
+
+mapping* allocate_mapping(int n) {
+    unsigned size = mapping_table_size(n);
     mapping* m = (mapping*)malloc(sizeof(mapping));
     if (m == nullptr)
         error("Allocate_mapping - out of memory.\n");
@@ -288,6 +290,26 @@ svalue* find_for_insert(mapping* m, svalue* key, int do_free) {
         *slot = const0u;
     }
     return slot;
+}
+
+void add_absent_pair(mapping* m, svalue* key, svalue* value, const char* oom_text) {
+    int32_t hash;
+    const svalue* k = canonical_key(key, &hash);
+    if (k != key) {   // a destructed object: the key is the undefined zero
+        free_svalue(key);
+        *key = const0u;
+    }
+    mapping_node* n;
+    insert_status st = add_node(m, hash, &n);
+    if (st != INSERT_OK) {
+        free_svalue(key);
+        free_svalue(value);
+        if (st == INSERT_NO_MEMORY)
+            error("%s", oom_text);
+        insert_failed(st);
+    }
+    n->key = *key;
+    n->value = *value;
 }
 
 svalue* find_in_mapping(mapping* m, svalue* key) {

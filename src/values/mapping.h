@@ -62,6 +62,11 @@ int32_t svalue_to_int(svalue* key);
 // number 0 and the real 0.0 are the same key.
 bool msameval(const svalue* a, const svalue* b);
 
+// The bucket count of a mapping allocated for n entries: 8 up to 8
+// entries, else the smallest power of two above n (n cut to
+// max_mapping_size first), at most 65536.
+unsigned mapping_table_size(int n);
+
 // Empty mapping sized for n entries (n cut to max_mapping_size).
 mapping* allocate_mapping(int n);
 
@@ -75,6 +80,13 @@ void dealloc_mapping(mapping* m);
 // "Mapping exceeded maximum allowed size of %d.\n" and "Out of memory\n".
 // The slot stays valid until the mapping is changed again.
 svalue* find_for_insert(mapping* m, svalue* key, int do_free);
+
+// Adds a pair whose key is known to be absent from m, at the head of its
+// chain, without searching.  The references held by key and value pass to
+// the mapping (a string key is brought to its shared form first).  Applies
+// the growth rule (a failed growth raises oom_text) and the size rule; on
+// failure key and value are freed before the error is raised.
+void add_absent_pair(mapping* m, svalue* key, svalue* value, const char* oom_text);
 
 // The value slot for key, or &const0u (never to be written) when absent.
 svalue* find_in_mapping(mapping* m, svalue* key);

@@ -59,6 +59,43 @@ TEST_F(ValuesMapping, TableSizeForExpectedEntries) {
     free_mapping(m);
 }
 
+TEST_F(ValuesMapping, TableSizeMatchesAllocation) {
+    max_mapping_size = 100000;
+    for (int n : {-3, 0, 8, 9, 16, 1000, 40000, 100000}) {
+        SCOPED_TRACE(n);
+        mapping* m = allocate_mapping(n);
+        EXPECT_EQ(mapping_table_size(n), (unsigned)m->mask + 1);
+        free_mapping(m);
+    }
+}
+
+TEST_F(ValuesMapping, AbsentPairsGoToTheChainHeadWithTheLimits) {
+    mapping* m = allocate_mapping(0);
+    // Six new buckets double the table, as for any insertion.
+    for (int i = 0; i < 6; ++i) {
+        svalue k = num_sv(i * 16), v = num_sv(i);
+        add_absent_pair(m, &k, &v, "no memory\n");
+    }
+    EXPECT_EQ(m->mask + 1, 16);
+    svalue k = num_sv(1), v = num_sv(100);
+    add_absent_pair(m, &k, &v, "no memory\n");   // bucket 0, ahead of key 0
+    EXPECT_EQ(keys_text(m), "80 64 48 32 16 1 0");
+    // A string key is stored in its shared form.
+    svalue sk = malloced_sv("values-absent"), sv = shared_sv("values-absent-value");
+    add_absent_pair(m, &sk, &sv, "no memory\n");
+    EXPECT_NE(findstring("values-absent"), nullptr);
+    EXPECT_EQ(find_string_in_mapping(m, "values-absent")->u.string, findstring("values-absent-value"));
+    // Past the size limit both values are freed and the count stays.
+    max_mapping_size = 8;
+    svalue k2 = shared_sv("values-absent-2"), v2 = shared_sv("values-absent-3");
+    EXPECT_EQ(caught_error([&] { add_absent_pair(m, &k2, &v2, "no memory\n"); }),
+              "*Mapping exceeded maximum allowed size of 8.\n");
+    EXPECT_EQ(m->count, 8u);
+    EXPECT_EQ(findstring("values-absent-2"), nullptr);
+    EXPECT_EQ(findstring("values-absent-3"), nullptr);
+    free_mapping(m);
+}
+
 TEST_F(ValuesMapping, SixthNewBucketDoublesTheTable) {
     mapping* m = allocate_mapping(0);
     for (int i = 0; i < 5; ++i)

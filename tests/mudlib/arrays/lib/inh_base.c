@@ -1,0 +1,2 @@
+// Inherited by both sides of the diamond.
+int base;

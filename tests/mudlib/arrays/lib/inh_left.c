@@ -1,0 +1,3 @@
+// The left side.
+inherit "/arrays/lib/inh_base";
+int left;

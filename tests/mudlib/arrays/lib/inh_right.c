@@ -1,0 +1,3 @@
+// The right side.
+inherit "/arrays/lib/inh_base";
+int right;
