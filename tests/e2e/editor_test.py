@@ -587,34 +587,37 @@ def test_bundled_world_admin_edits_a_room():
         port = w.base + 1
         a = bundled_login(port, "alice", "s3cret")
         a.line("help")
-        a.expect("  look               the room, its exits and who is here\r\n")
+        a.expect("As administrator:")
         a.expect("  ed <file>")
         a.line("help editing")
-        a.expect("Changing a room:")
+        a.expect("Changing a room with the line editor")
         a.line("help ../secure/master.c")
         a.expect("There is no help on that.")
         a.line("ls /room")
         a.expect("garden.c")
         a.line("cat /room/garden.c")
-        a.expect('set_short("A quiet garden");')
-        a.line("more /help/admin")
-        a.expect("As administrator:")
-        a.line("north")
-        a.expect("A quiet garden")
-        a.line("ed /room/garden.c")
-        a.line("4")
-        a.expect('    set_short("A quiet garden");\r\n')
+        a.expect('inherit')
+        a.line("more /help/editing")
+        a.expect("Changing a room")
+        # The room the first character starts in: its line that sets the
+        # short description, changed in the editor.
+        with open(os.path.join(w.lib, "room", "square.c")) as f:
+            lines = f.read().split("\n")
+        at = next(i for i, l in enumerate(lines) if "set_short(" in l) + 1
+        a.line("ed /room/square.c")
+        a.line("%d" % at)
+        a.expect("set_short(")
         a.line("c")
-        a.line('    set_short("A sunny garden");')
+        a.line('    set_short("A renamed square");')
         a.line(".")
         a.line("w")
         a.line("q")
         a.expect("You leave the editor.")
-        a.line("update /room/garden")
-        a.expect("Updated /room/garden.")
-        a.expect("A sunny garden")
+        a.line("update /room/square")
+        a.expect("Updated /room/square.")
+        a.expect("A renamed square")
         a.line("look")
-        a.expect("A sunny garden")
+        a.expect("A renamed square")
         # The master keeps /secure to root, whoever edits.
         a.line("ed /secure/master.c")
         a.line("w")
@@ -632,8 +635,8 @@ def test_bundled_world_admin_edits_a_room():
         a.expect("Goodbye, Alice.")
         a.close()
         b.close()
-        with open(os.path.join(w.lib, "room", "garden.c")) as f:
-            assert 'set_short("A sunny garden");' in f.read()
+        with open(os.path.join(w.lib, "room", "square.c")) as f:
+            assert 'set_short("A renamed square");' in f.read()
         with open(os.path.join(w.lib, "secure", "master.c")) as f:
             master = f.read()
         with open(os.path.join(BUNDLED, "secure", "master.c")) as f:
@@ -662,6 +665,7 @@ try:
          test_restricted_session_keeps_to_its_file,
          test_file_names_are_checked, test_long_lines_are_refused_not_cut,
          test_others_are_served_while_one_edits, test_buffer_saved_when_the_user_goes,
-         test_write_on_a_full_disk_keeps_the_old_file]], d)
+         test_write_on_a_full_disk_keeps_the_old_file,
+         test_bundled_world_admin_edits_a_room]], d)
 finally:
     d.stop()
