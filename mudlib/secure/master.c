@@ -45,7 +45,7 @@ string domain_file(string file) { return creator_file(file); }
 // What is loaded at start-up: the accounts, the daemons, and the rooms,
 // so that an error in one of them shows in the log at once.
 string *epilog(int eflag) {
-    return ({ "/secure/accounts", "/secure/bans", "/daemon/commands", "/daemon/reaper",
+    return ({ "/secure/accounts", "/secure/bans", "/daemon/commands", "/daemon/reaper", "/secure/http",
               "/room/void", "/room/square", "/room/tavern", "/room/garden",
               "/room/tower", "/room/tower_top" });
 }
@@ -163,7 +163,11 @@ int valid_override(string file, string name) {
     return file[0..7] == "/secure/" || file[0..6] == "secure/";
 }
 
-int valid_socket(object eff, string fun, mixed *info) { return 0; }
+// LPC sockets: only the web page of who is online (/secure/http) may
+// use them.
+int valid_socket(object eff, string fun, mixed *info) {
+    return eff && file_name(eff) == "/secure/http";
+}
 
 int valid_bind(object binder, object old_owner, object new_owner) {
     return getuid(binder) == "Root";

@@ -29,6 +29,7 @@
 #include "base/signals.h"
 #include "net/accept_guard.h"
 #include "net/add_action.h"
+#include "net/sockets.h"
 #include "net/telnet.h"
 #include "base/clock.h"
 #include "world/net_hooks.h"
@@ -59,7 +60,7 @@ int inherited_fd6 = -1;
 namespace {
 
 // What one entry of the poll set stands for.
-enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR };
+enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR, PK_LPC_SOCKET };
 
 struct poll_who {
     poll_kind kind;
@@ -568,6 +569,13 @@ void make_selectmasks() {
         poll_set.push_back({addr_server_fd, POLLIN, 0});
         poll_whom.push_back({PK_ADDR, 0});
     }
+    for (int i = 0; i < max_lpc_socks(); i++) {
+        int fd = -1;
+        if (short ev = lpc_socket_poll_events(i, &fd)) {
+            poll_set.push_back({fd, ev, 0});
+            poll_whom.push_back({PK_LPC_SOCKET, i});
+        }
+    }
 }
 
 int wait_for_sockets(int timeout_ms) {
@@ -619,6 +627,9 @@ void process_io() {
         if (poll_whom[k].kind == PK_ADDR && (poll_set[k].revents & (POLLIN | POLLHUP | POLLERR)) &&
             addr_server_fd == poll_set[k].fd)
             hname_handler();
+    for (size_t k = 0; k < count; k++)
+        if (poll_whom[k].kind == PK_LPC_SOCKET && poll_set[k].revents)
+            lpc_socket_ready(poll_whom[k].index, poll_set[k].fd, poll_set[k].revents);
 }
 
 int max_users() {

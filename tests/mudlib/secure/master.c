@@ -148,3 +148,16 @@ string *epilog(int eflag) {
 void preload(string file) {
     load_object(file);
 }
+
+// LPC sockets: refused to objects below /sockets/lib/untrusted; every
+// other request is allowed.  The last request is kept for the tests.
+mixed *last_socket_request;
+mixed *query_last_socket_request() { return last_socket_request; }
+int valid_socket(object caller, string what, mixed *info) {
+    last_socket_request = ({ caller, what }) + info;
+    return !caller || sscanf(file_name(caller), "/sockets/lib/untrusted%*s") != 1;
+}
+
+// parse_command's word lists.
+string *parse_command_prepos_list() { return ({ "in front of", "in", "on", "with", "into", "from" }); }
+string parse_command_all_word() { return "all"; }
