@@ -1,6 +1,7 @@
 """The line editor over a real connection: editing, writing and quitting,
 patterns, marks, moves, help, the indenter, restricted sessions, the save
-when the user goes away, and a disk that fills during a write."""
+when the user goes away, and a disk that fills during a write; and in the
+bundled world, the administrator editing a room and updating it."""
 import os
 import shutil
 import subprocess
@@ -50,10 +51,7 @@ int ed_writing(string file, int stage) {
 }
 int do_ed(string arg) { ed(arg, "ed_done"); return 1; }
 int do_red(string arg) { ed(arg, "ed_writing", "ed_done", 1); return 1; }
-int do_wiz(string arg) {
-    write(catch(enable_wizard()) ? "NOWIZ\n" : "WIZ\n");
-    return 1;
-}
+int do_wiz(string arg) { enable_wizard(); write("WIZ\n"); return 1; }
 int do_inedit(string arg) { write("INEDIT[" + in_edit(this_object()) + "]\n"); return 1; }
 int do_saveto(string arg) { master()->set_save_to(arg); write("SAVETO\n"); return 1; }
 int do_quit(string arg) { write("BYE\n"); destruct(this_object()); return 1; }
@@ -107,10 +105,6 @@ def get(path):
         return f.read()
 
 
-class Skip(Exception):
-    pass
-
-
 def player():
     """A user without the wizard flag: every session is restricted."""
     c = Client(T)
@@ -121,28 +115,8 @@ def player():
 def wizard():
     c = player()
     c.line("wiz")
-    if "NOWIZ" in c.expect("WIZ"):
-        c.close()
-        raise Skip("enable_wizard is not built in this driver")
+    c.expect("WIZ")
     return c
-
-
-def probe_patterns():
-    """True when the driver has its regular-expression engine."""
-    put("/home/probe.txt", "x\nneedle\n")
-    c = Client(T)
-    c.expect("HELLO")
-    ed(c, "/home/probe.txt")
-    c.line("/needle/=")
-    got = c.expect(":", 5) + c.expect(":", 5)
-    c.line("Q")
-    c.close()
-    return "2" in got
-
-
-def patterns():
-    if not HAVE_PATTERNS:
-        raise Skip("the regular-expression engine is not built in this driver")
 
 
 def ed(c, path, cmd="ed"):
@@ -206,7 +180,6 @@ def test_print_change_delete_and_quit_without_saving():
 
 
 def test_substitute_search_mark_move():
-    patterns()
     put("/home/s.txt", "a cat\nthe dog\na bat and a cat\nend\n")
     c = player()
     ed(c, "/home/s.txt")
@@ -647,25 +620,14 @@ def test_bundled_world_admin_edits_a_room():
         w.stop()
 
 
-def skipping(t):
-    def wrapped():
-        try:
-            t()
-        except Skip as why:
-            print("SKIP %s: %s" % (t.__name__, why))
-    wrapped.__name__ = t.__name__
-    return wrapped
-
-
 try:
-    HAVE_PATTERNS = probe_patterns()
-    run([skipping(t) for t in [test_add_write_quit, test_print_change_delete_and_quit_without_saving,
+    run([test_add_write_quit, test_print_change_delete_and_quit_without_saving,
          test_substitute_search_mark_move, test_mark_move_copy_join, test_help_pages_and_options,
          test_indenter_on_lpc_code, test_file_commands_and_windows, test_autoindent_input,
          test_restricted_session_keeps_to_its_file,
          test_file_names_are_checked, test_long_lines_are_refused_not_cut,
          test_others_are_served_while_one_edits, test_buffer_saved_when_the_user_goes,
          test_write_on_a_full_disk_keeps_the_old_file,
-         test_bundled_world_admin_edits_a_room]], d)
+         test_bundled_world_admin_edits_a_room], d)
 finally:
     d.stop()
