@@ -35,6 +35,19 @@ void init() {
 }
 '''
 
+WAVE = r'''
+inherit "/std/command";
+
+string query_usage() { return "wave"; }
+string query_summary() { return "wave to everyone here"; }
+
+int do_command(string arg) {
+    write("You wave.\n");
+    say(this_player()->query_cap_name() + " waves.\n");
+    return 1;
+}
+'''
+
 d = start(DRIVER, WORLD, BASE, files={"room/cellar.c": CELLAR})
 ADMIN_VERBS = ["ban bob", "clone /obj/mug", "destruct mug", "dump mug", "eval 1", "goto /room/tower",
                "kick alice", "mem", "people", "reload", "reset", "shutdown now", "snoop alice",
@@ -135,6 +148,14 @@ def test_update_shows_a_changed_room():
     a.do("out", "The village square")
     check(a, [("update /secure/login", "loaded at start-up only"),
               ("update ../etc", "Update what?")])
+    # A new command file, as the builder's guide shows it, is found once
+    # the command table is read again.
+    with open(os.path.join(d.lib, "cmds", "player", "wave.c"), "w") as f:
+        f.write(WAVE)
+    check(b, [("out", "The village square"), ("wave", "What?")])
+    check(a, [("update /daemon/commands", "Updated /daemon/commands.")])
+    check(b, [("WAVE", "You wave."), ("help", "  wave               wave to everyone here\r\n")])
+    a.sees("Bob waves.")
     a.quit()
     b.quit()
 

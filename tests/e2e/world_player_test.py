@@ -59,7 +59,7 @@ def test_dispatch():
         # Admin commands do not exist for a player, not even as prefixes.
         ("sh", "What?"),
         ("help", "Commands:\r\n", "  who                the players in the world\r\n",
-         "Topics: building, commands, npcs and rooms; help <topic> to read one.\r\n"),
+         "Topics: building, commands, editing, npcs and rooms; help <topic> to read one.\r\n"),
         ("help say", "Usage: say <text>\r\n  speak to everyone in the room; or '<text>.\r\n"),
         ("help ../secure/master", "There is no help on that."),
         ("help nonsense", "There is no help on nonsense."),

@@ -7,15 +7,13 @@ string query_usage() { return "help [topic]"; }
 string query_summary() { return "this list; help <topic> for more"; }
 
 #define HELP_ROW "  %-18s %s\n"
-// The topics, until the driver can list a folder.
-#define TOPICS ({ "building", "commands", "npcs", "rooms" })
 
 // The names of the topic files of /help/.
 private string *topics() {
     mixed files;
     string *names = ({ });
     if (catch (files = get_dir(HELP_DIR)) || !files)
-        return TOPICS;
+        return names;
     foreach (string f in files)
         if (valid_word(f))
             names += ({ f });
