@@ -211,7 +211,12 @@ def test_eval_and_dump():
     else:
         assert "Result: 3" in got, got
         check(a, [('eval find_player("alice")->query_name()', 'Result: "alice"'),
-                  ("eval 1 +", "Error: ")])
+                  ("eval 1 +", "Error: "),
+                  # Rooms that only set themselves up run the shared room code.
+                  ('eval query_replaced_program(find_object("/room/tavern"))', 'Result: "/std/room.c"'),
+                  # The expression runs with an ordinary object's rights.
+                  ('eval write_file("/secure/evil.c", "x")', "Result: 0")])
+        assert not os.path.exists(os.path.join(d.lib, "secure", "evil.c"))
     check(a, [("eval", "Eval what?")])
     got = a.do("dump /room/square", "\r\n> ")
     if "dump_prog is not built" in got:
