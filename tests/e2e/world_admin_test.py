@@ -205,26 +205,19 @@ def test_people_kick_ban_and_status():
 
 def test_eval_and_dump():
     a = Player(d, "alice", new=False)
-    got = a.do("eval 1 + 2", "\r\n> ")
-    if "write_file is not built" in got:
-        print("eval needs write_file: skipped")
-    else:
-        assert "Result: 3" in got, got
-        check(a, [('eval find_player("alice")->query_name()', 'Result: "alice"'),
-                  ("eval 1 +", "Error: "),
-                  # Rooms that only set themselves up run the shared room code.
-                  ('eval query_replaced_program(find_object("/room/tavern"))', 'Result: "/std/room.c"'),
-                  # The expression runs with an ordinary object's rights.
-                  ('eval write_file("/secure/evil.c", "x")', "Result: 0")])
-        assert not os.path.exists(os.path.join(d.lib, "secure", "evil.c"))
-    check(a, [("eval", "Eval what?")])
-    got = a.do("dump /room/square", "\r\n> ")
-    if "dump_prog is not built" in got:
-        print("dump needs dump_prog: skipped")
-    else:
-        assert "The program of /room/square is in /log/dump_alice." in got, got
-        assert os.path.exists(os.path.join(d.lib, "log", "dump_alice"))
-    check(a, [("dump", "Dump what?"), ("dump nothing", "There is no nothing to dump.")])
+    check(a, [("eval 1 + 2", "Result: 3"),
+              ('eval find_player("alice")->query_name()', 'Result: "alice"'),
+              ("eval 1 +", "Error: "),
+              ("eval", "Eval what?"),
+              # Rooms that only set themselves up run the shared room code.
+              ('eval query_replaced_program(find_object("/room/tavern"))', 'Result: "/std/room.c"'),
+              # The expression runs with an ordinary object's rights.
+              ('eval write_file("/secure/evil.c", "x")', "Result: 0")])
+    assert not os.path.exists(os.path.join(d.lib, "secure", "evil.c"))
+    assert not os.path.exists(os.path.join(d.lib, "data", "eval_alice.c"))
+    check(a, [("dump /room/square", "The program of /room/square is in /log/dump_alice.\r\n"),
+              ("dump", "Dump what?"), ("dump nothing", "There is no nothing to dump.")])
+    assert os.path.exists(os.path.join(d.lib, "log", "dump_alice"))
     a.quit()
 
 

@@ -67,11 +67,7 @@ def test_dispatch():
     assert "As administrator" not in p.c.raw.decode("latin-1")
     assert b"What?\r\nWhat?" not in p.c.raw, p.c.raw
     # Topics are files of /help, read when asked.
-    got = p.do("HELP Rooms", "\r\n> ")
-    if "There is no help on rooms." in got:
-        print("help topics need read_file: skipped")
-    else:
-        assert "A room inherits /std/room" in got, got
+    p.do("HELP Rooms", "A room inherits /std/room")
     p.quit()
 
 
