@@ -1,7 +1,7 @@
 """Scripted sessions of a real MUD client, TinTin++, against the bundled
 world: a new player creates a character, picks up and drops an item,
 talks to the innkeeper and quits; the administrator logs in, edits a
-room's file from the client (#system), reloads the room and sees the
+room's file with the in-game editor, reloads the room and sees the
 change.  Skipped when tt++ is not installed."""
 import fcntl
 import os
@@ -88,16 +88,20 @@ def test_a_player_session():
 
 
 def test_an_administrator_reloads_an_edited_room():
-    square = os.path.join(d.lib, "room", "square.c")
     out = tintin(session([
         ("By what name do you wish to be known?", "#send {alice}"),
         ("Password:", "#send {alice-pw}"),
+        # The in-game editor: find the line, change it, write, leave; then
+        # compile the room again.
         ("Exits: north, east and west.", "#unaction {Exits: north, east and west.};"
-         "#system {sed -i 's/The village square/The market square/' %s};update" % square),
+         "ed /room/square.c;/village square/;s/village square/market square/;w;q;update"),
         ("Updated /room/square.", "look"),
         ("The market square", "quit"),
     ]))
-    assert "Updated /room/square." in out and "The market square" in out, out[-3000:]
+    for text in ['set_short("The village square");', "Exit from ed.", "Updated /room/square.",
+                 "The market square"]:
+        assert text in out, (text, out[-3000:])
+    assert "The market square" in open(os.path.join(d.lib, "room", "square.c")).read()
 
 
 if TT:
