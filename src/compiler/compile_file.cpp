@@ -684,7 +684,8 @@ struct compilation_guard {
 
 bool name_begins_with_hash(const function_entry& e) { return e.name && e.name[0] == '#'; }
 
-// Order of the own function table: ordinary names by address, then "#"
+// Order of the own function table: ordinary names by their text (the same
+// order in every run, so a saved binary keeps its function indexes), then "#"
 // names, then entries replaced by inherited definitions (to be cut).
 int func_group(const function_entry& e) {
     if (e.address == ADDRESS_MAX)
@@ -697,7 +698,7 @@ bool compare_funcs(const function_entry& a, const function_entry& b) {
     if (ga != gb)
         return ga < gb;
     if (ga == 0)
-        return reinterpret_cast<uintptr_t>(a.name) < reinterpret_cast<uintptr_t>(b.name);
+        return std::strcmp(a.name, b.name) < 0;
     return false;
 }
 

@@ -206,13 +206,16 @@ uint16_t variable_type(const program* prog, unsigned n) {
 }
 
 int lookup_own_function(const program* prog, const char* shared_name) {
+    // The ordinary part is sorted by name text, not by address: the order
+    // must survive a saved binary being loaded in another run.
     int lo = 0, hi = num_ordinary_functions(prog) - 1;
-    auto key = reinterpret_cast<uintptr_t>(shared_name);
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        auto here = reinterpret_cast<uintptr_t>(prog->functions[mid].name);
-        if (here == key) return mid;
-        if (here < key)
+        const char* here = prog->functions[mid].name;
+        if (here == shared_name) return mid;
+        int c = std::strcmp(here, shared_name);
+        if (c == 0) return -1;   // the same text is the same shared string
+        if (c < 0)
             lo = mid + 1;
         else
             hi = mid - 1;

@@ -13,7 +13,7 @@
 //     string owning one reference; lookups compare names by address;
 //   - func_flags has inherited_function_count + num_own_functions words;
 //   - inherits are in ascending function_offset order;
-//   - the own function table is sorted: ordinary names by string address,
+//   - the own function table is sorted: ordinary names by their text,
 //     then names beginning with "#" (the global initialiser last).
 #pragma once
 
@@ -275,7 +275,7 @@ char* variable_name(const program* prog, unsigned n);
 uint16_t variable_type(const program* prog, unsigned n);
 
 // Looks up an own function by its shared-string name (binary search over
-// the ordinary part of the own table, comparing addresses).  Returns the
+// the ordinary part of the own table, ordered by name text).  Returns the
 // entry number in `functions`, or -1.
 int lookup_own_function(const program* prog, const char* shared_name);
 

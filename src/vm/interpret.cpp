@@ -734,7 +734,7 @@ void eval_instruction(uint8_t* address) {
     if (!dispatch[0]) [[unlikely]] {
         for (void*& d : dispatch)
             d = &&op_efun;
-#define OPCODE(code, ename, rname, operands) dispatch[code] = &&op_##ename;
+#define OPCODE(code, ename, rname, operands, format) dispatch[code] = &&op_##ename;
 #include "vm/opcodes.def"
 #undef OPCODE
     }

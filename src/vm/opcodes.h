@@ -19,7 +19,7 @@
 constexpr int OPERANDS_VARIABLE = -1;
 
 enum opcode : uint8_t {
-#define OPCODE(code, ename, rname, operands) OP_##ename = code,
+#define OPCODE(code, ename, rname, operands, format) OP_##ename = code,
 #include "vm/opcodes.def"
 #undef OPCODE
 };
@@ -34,7 +34,7 @@ constexpr int NUM_EFUNS = EFUN_LAST_CODE - EFUN_FIRST_CODE + 1;
 
 // Registered names of the machine instructions (nullptr: none).
 inline constexpr const char* opcode_names[NUM_MACHINE_INSTRS] = {
-#define OPCODE(code, ename, rname, operands) rname,
+#define OPCODE(code, ename, rname, operands, format) rname,
 #include "vm/opcodes.def"
 #undef OPCODE
 };
@@ -42,7 +42,49 @@ inline constexpr const char* opcode_names[NUM_MACHINE_INSTRS] = {
 // Operand bytes after each machine opcode (OPERANDS_VARIABLE: see
 // instruction_length).
 inline constexpr int8_t opcode_operand_bytes[NUM_MACHINE_INSTRS] = {
-#define OPCODE(code, ename, rname, operands) operands,
+#define OPCODE(code, ename, rname, operands, format) operands,
+#include "vm/opcodes.def"
+#undef OPCODE
+};
+
+// What the operands of a machine instruction mean (the last column of
+// vm/opcodes.def).
+enum operand_format : uint8_t {
+    OPF_NONE,             // no operands
+    OPF_PUSH,             // byte n, n item bytes
+    OPF_EFUN_PREFIX,      // byte e: efun 225 + e (call_efun0 .. call_efun3)
+    OPF_EFUNV,            // byte argument count, byte e
+    OPF_SHORT_INT,        // signed 2-byte number
+    OPF_NUMBER,           // signed 4-byte number
+    OPF_REAL,             // 4-byte real
+    OPF_BYTE,             // byte number
+    OPF_NBYTE,            // byte number, negated
+    OPF_STRING,           // 2-byte string index
+    OPF_SHORT_STRING,     // byte string index
+    OPF_COUNT16,          // 2-byte value count
+    OPF_COUNT8,           // byte count of lvalues
+    OPF_FORWARD,          // forward offset
+    OPF_BACKWARD,         // backward offset
+    OPF_CATCH,            // forward offset past the matching end_catch
+    OPF_FOREACH,          // byte flags, byte variable, [byte variable]
+    OPF_LOOP_COND_LOCAL,  // byte local, byte local, backward offset
+    OPF_LOOP_COND_NUMBER, // byte local, signed 4-byte number, backward offset
+    OPF_WHILE_DEC,        // byte local, backward offset
+    OPF_LOCAL,            // byte local
+    OPF_GLOBAL,           // byte global
+    OPF_MEMBER,           // byte member number
+    OPF_CLASS,            // byte class index
+    OPF_EXPAND,           // byte depth
+    OPF_SWITCH,           // byte type, 2-byte table, end and default
+    OPF_CALL,             // 2-byte function index, byte argument count
+    OPF_CALL_INHERITED,   // byte inherit, 2-byte function index, byte count
+    OPF_SIMUL_EFUN,       // 2-byte simul_efun index, byte argument count
+    OPF_FUNCTION,         // "(::)": byte kind, then by kind
+    OPF_RESERVED,         // one byte, never generated
+};
+
+inline constexpr operand_format opcode_operand_format[NUM_MACHINE_INSTRS] = {
+#define OPCODE(code, ename, rname, operands, format) format,
 #include "vm/opcodes.def"
 #undef OPCODE
 };

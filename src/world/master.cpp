@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/binaries.h"
 #include "compiler/compiler.h"
 #include "compiler/lex.h"
 #include "compiler/preprocess.h"
@@ -178,6 +179,9 @@ const char* check_valid_path(const char* path, object* caller, const char* call_
     apply_ret_value.subtype = STRING_MALLOC;
     apply_ret_value.u.string = int_string_copy(use.c_str());
     if (!legal_path(apply_ret_value.u.string))
+        return nullptr;
+    // Saved binaries are written by the driver alone, whatever the master says.
+    if (writeflg && in_save_binaries_dir(apply_ret_value.u.string))
         return nullptr;
     return apply_ret_value.u.string;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/binaries.h"
 #include "compiler/compile_file.h"
 #include "compiler/compiler.h"
 #include "compiler/lex.h"
@@ -285,7 +286,10 @@ object* int_load_object(const char* lname) {
         return ob;
     }
 
-    program* prog = compile_source(path);
+    // A usable saved binary spares the compilation.
+    program* prog = int_load_binary(path, comp_flag);
+    if (!prog && !inherit_file)
+        prog = compile_source(path);
     if (!prog && inherit_file) {
         char inh[LOOKUP_NAME_SIZE];
         bool fits = strip_name(inherit_file, inh, sizeof inh);

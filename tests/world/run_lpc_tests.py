@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Boots the real driver on the test world and runs LPC test files.
 
-Usage: run_lpc_tests.py DRIVER MUDLIB FILE.c...
+Usage: run_lpc_tests.py [--binaries] DRIVER MUDLIB FILE.c...
 
 FILE is relative to MUDLIB (the tests/mudlib folder).  For each file the
 mudlib is copied to a scratch directory and one driver is started on it,
@@ -30,6 +30,13 @@ driver and "// driver-env: NAME" removes one, every "// expect-output: TEXT" mus
 and "expect-no-message" are other names of "expect-load-error",
 "expect-output" and "expect-no-output" (compile messages reach the output
 through the master's log_error).
+
+With --binaries every file saves its binary (the global include file
+gains "#pragma save_binary") and runs twice: the second run starts from a
+fresh copy with the saved binaries and must give the same test results
+(its output directives are not checked: no compile messages are printed
+for a program loaded from its binary), and the file's own binary must not
+have been rejected.
 
 The runner prints one line per test and "N passed, N failed"; the exit
 status is 0 only when every test passed.
@@ -63,7 +70,12 @@ def scan(path):
     return tests, expects, boot
 
 
-def run_file(driver, mudlib, rel):
+def run_file(driver, mudlib, rel, prepare=None, after=None, outputs=True, ignore=None):
+    """Runs one file.  prepare(lib, cfg_path) runs before the driver starts
+    and after(lib) once it has ended; without outputs the output directives
+    are not checked (a run from saved binaries prints no compile messages);
+    the text `ignore` is taken out of the output before it is checked.
+    """
     tests, expects, boot = scan(os.path.join(mudlib, rel))
     name = "/" + rel
     results = []
@@ -87,6 +99,8 @@ def run_file(driver, mudlib, rel):
             return [(False, name, "has no test functions")], ""
         for extra in boot.get("driver-flags", []):
             flags = extra.split() + flags
+        if prepare:
+            prepare(lib, cfg_path)
         env = dict(os.environ, LPC_VIRTUAL_CLOCK="1")
         for setting in boot.get("driver-env", []):
             key, eq, value = setting.partition("=")
@@ -103,6 +117,10 @@ def run_file(driver, mudlib, rel):
         except subprocess.TimeoutExpired as ex:
             out = ((ex.stdout or b"") + (ex.stderr or b"")).decode("utf-8", "replace")
             status = "timeout"
+        if after:
+            after(lib)
+        if ignore:
+            out = out.replace(ignore, "")
     seen = {}
     escaped = {}
     master_failures = 0
@@ -119,6 +137,8 @@ def run_file(driver, mudlib, rel):
         elif line.startswith("FAIL "):
             key, _, why = line[5:].partition(": ")
             seen[key.strip()] = (False, why)
+    if not outputs:
+        boot = dict((k, v) for k, v in boot.items() if not k.startswith("expect-") or k == "expect-error")
     for e in boot.get("expect-output", []) + boot.get("expect-warning", []):
         results.append((e in out, "%s output \"%s\"" % (name, e), "not in the output"))
     for e in boot.get("expect-no-output", []) + boot.get("expect-no-message", []):
@@ -162,14 +182,91 @@ def run_file(driver, mudlib, rel):
     return results, out
 
 
+BINARIES_DIR = "binaries"   # the "save binaries directory" of config.test
+
+
+def enable_binaries(mudlib, lib, cfg_path):
+    """Makes every file of the scratch world save its binary: the global
+    include file gains the pragma.  The include file and the configuration
+    keep fixed times, so that both runs of a file see the same ones."""
+    globals_h = os.path.join(lib, "include", "globals.h")
+    with open(globals_h, "a", encoding="utf-8") as f:
+        f.write("\n#pragma save_binary\n")
+    fixed = os.stat(os.path.join(mudlib, "config.test")).st_mtime_ns
+    os.utime(globals_h, ns=(fixed, fixed))
+    os.utime(cfg_path, ns=(fixed, fixed))
+    os.makedirs(os.path.join(lib, BINARIES_DIR), exist_ok=True)
+
+
+def saved_binaries(lib):
+    """The saved binaries below lib: relative path -> modification time."""
+    found = {}
+    top = os.path.join(lib, BINARIES_DIR)
+    for root, _, files in os.walk(top):
+        for name in files:
+            if name.endswith(".b"):
+                path = os.path.join(root, name)
+                found[os.path.relpath(path, lib)] = os.stat(path).st_mtime_ns
+    return found
+
+
+def run_file_with_binaries(driver, mudlib, rel):
+    """Runs a file twice with saved binaries on: the first run compiles and
+    saves, the second starts from a fresh copy holding those binaries and
+    must give the same results.  The file's own binary must be used then."""
+    store = tempfile.mkdtemp(prefix="lpc_binaries_")
+    try:
+        def keep(lib):
+            for path in saved_binaries(lib):
+                dest = os.path.join(store, path)
+                os.makedirs(os.path.dirname(dest), exist_ok=True)
+                shutil.copy2(os.path.join(lib, path), dest)
+
+        # The -c progress of a compilation that saves its binary has the
+        # saving message in the middle.
+        first, out1 = run_file(driver, mudlib, rel, lambda lib, cfg: enable_binaries(mudlib, lib, cfg), keep,
+                               ignore="saving binary ...  ")
+        if "boot-master" in scan(os.path.join(mudlib, rel))[2]:
+            return first, out1
+        own = os.path.join(BINARIES_DIR, rel[:-1] + "b")
+        before = {}
+
+        def restore(lib, cfg):
+            enable_binaries(mudlib, lib, cfg)
+            shutil.copytree(store, lib, dirs_exist_ok=True)
+            before.update(saved_binaries(lib))
+
+        used = {}
+
+        def check(lib):
+            after = saved_binaries(lib)
+            used["ok"] = own not in before or after.get(own) == before[own]
+
+        second, out2 = run_file(driver, mudlib, rel, restore, check, outputs=False)
+        results = first + [(ok, "[from binaries] " + what, why) for ok, what, why in second]
+        results.append((used.get("ok", False), "[from binaries] /%s used its binary" % rel,
+                        "the binary was rejected and written again"))
+        return results, out1 + "\n---- second run ----\n" + out2
+    finally:
+        shutil.rmtree(store, ignore_errors=True)
+
+
 def main(argv):
+    binaries = len(argv) > 1 and argv[1] == "--binaries"
+    if binaries:
+        argv = argv[:1] + argv[2:]
     if len(argv) < 4:
         print(__doc__)
         return 2
     driver, mudlib = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     passed = failed = 0
-    for rel in argv[3:]:
-        results, out = run_file(driver, mudlib, rel)
+    if binaries:
+        import concurrent.futures
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            runs = list(pool.map(lambda rel: run_file_with_binaries(driver, mudlib, rel), argv[3:]))
+    else:
+        runs = (run_file(driver, mudlib, rel) for rel in argv[3:])
+    for results, out in runs:
         bad = False
         for ok, what, why in results:
             if ok:

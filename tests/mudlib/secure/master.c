@@ -88,6 +88,12 @@ mixed compile_object(string name, int clone, mixed *args) {
     return ob;
 }
 
+// Every program may be saved as a binary, except one that tests the
+// refusal.
+int valid_save_binary(string file) {
+    return file != "/binaries/lib/refused.c";
+}
+
 // Overrides are allowed, except in one file that makes the check itself
 // fail in the middle of the compilation.
 int valid_override(string file, string name, string main_file) {

@@ -212,8 +212,8 @@ TEST_F(CodegenSource, FunctionTableOrderAndGlobalInit) {
     ASSERT_TRUE(compile("int a = 5;\nint zeta() { return a; }\nint alpha() { return 1; }\n")) << messages;
     ASSERT_EQ(prog->num_own_functions, 3);
     EXPECT_STREQ(prog->functions[2].name, "#global_init#");
-    EXPECT_LT(reinterpret_cast<uintptr_t>(prog->functions[0].name),
-              reinterpret_cast<uintptr_t>(prog->functions[1].name));
+    EXPECT_STREQ(prog->functions[0].name, "alpha");   // ordered by name text
+    EXPECT_STREQ(prog->functions[1].name, "zeta");
     EXPECT_EQ(prog->num_vars_total, 1);
     EXPECT_EQ(prog->heart_beat_index, 0);
     EXPECT_EQ(prog->ref_count, 1u);

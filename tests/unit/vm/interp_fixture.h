@@ -3,7 +3,7 @@
 //
 // A test declares its functions (name, arguments, locals, flags) and gives
 // each a routine that emits its bytecode; the builder shares the names,
-// sorts the function table by name address as the loader expects, then
+// sorts the function table by name text as the loader expects, then
 // emits every body with the final function indexes known.
 #pragma once
 
@@ -111,7 +111,7 @@ struct test_program {
             bool ha = a->name[0] == '#', hb = b->name[0] == '#';
             if (ha != hb) return hb;
             if (ha) return false;
-            return reinterpret_cast<uintptr_t>(a->shared) < reinterpret_cast<uintptr_t>(b->shared);
+            return a->name < b->name;
         });
         for (auto* f : order) sorted.push_back(f->shared);
         // Bodies are emitted after the order is known; strings may grow.
