@@ -6,6 +6,8 @@
 // spent in the function for the profile counters of its function entry.
 #include "vm/frame.h"
 
+#include <ctime>
+
 #include "values/program.h"
 #include "vm/error.h"
 #include "vm/function.h"
@@ -13,7 +15,6 @@
 #include "vm/opcodes.h"
 #include "values/object.h"
 #include "base/assert.h"
-#include "os/tick_clock.h"
 
 control_frame control_stack[CONTROL_STACK_ALLOC];
 control_frame* const control_stack_empty = control_stack - 1;
@@ -63,16 +64,17 @@ void push_control_stack(int kind) {
 
 // The profiling clock, read twice per LPC call.  A process CPU clock costs
 // a system call per read and even the precise monotonic clock costs as
-// much as the rest of a call, so the coarse monotonic clock is used, as
-// published by the tick clock: one load from memory, advancing a few
-// milliseconds at a time.  Single calls shorter than a tick mostly measure
-// 0 and now and then a tick, so the sums over many calls (which the
-// profile reports) still come out right on average.  On one thread the
-// driver does not wait inside LPC code, so elapsed time is CPU time.
+// much as the rest of a call, so the coarse monotonic clock is used: it is
+// a plain memory read that advances a few milliseconds at a time.  Single
+// calls shorter than a tick mostly measure 0 and now and then a tick, so
+// the sums over many calls (which the profile reports) still come out
+// right on average.  On one thread the driver does not wait inside LPC
+// code, so elapsed time is CPU time.
 static inline void profile_clock(uint32_t* secs, uint32_t* usecs) {
-    uint64_t now = tick_clock_usecs();
-    *secs = static_cast<uint32_t>(now / 1000000u);
-    *usecs = static_cast<uint32_t>(now % 1000000u);
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    *secs = static_cast<uint32_t>(ts.tv_sec);
+    *usecs = static_cast<uint32_t>(ts.tv_nsec / 1000);
 }
 
 void start_frame_clock(control_frame* f) {
