@@ -436,7 +436,7 @@ void process_efun_callback(int pos, function_to_call* ftc, int code) {
     if (obarg->type == T_OBJECT) {
         ob = obarg->u.ob;
     } else if (obarg->type == T_STRING) {
-        ob = find_object(obarg->u.string);
+        ob = find_object2(obarg->u.string);
         if (ob && !object_visible(ob))
             ob = nullptr;
     }
