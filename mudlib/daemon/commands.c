@@ -8,7 +8,7 @@
 #include <world.h>
 
 // The command files, until the driver can list a folder.
-#define PLAYER_LIST ({ "drop", "emote", "examine", "get", "go", "help", "inventory", \
+#define PLAYER_LIST ({ "colour", "drop", "emote", "examine", "get", "go", "help", "inventory", \
                        "look", "put", "quit", "say", "score", "take", "tell", "title", "who" })
 #define ADMIN_LIST ({ "ban", "clone", "destruct", "eval", "goto", "kick", "mem", "people", \
                       "reload", "shutdown", "snoop", "status", "unban", "update", "uptime" })

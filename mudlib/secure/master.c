@@ -205,3 +205,16 @@ string object_name(object ob) {
         return n;
     return 0;
 }
+
+// MSSP, for crawlers and clients that ask: the driver adds the world's
+// name, uptime, port and codebase; the players counted here are the
+// characters in the world, not the connections still logging in.
+mapping get_mssp() {
+    int players = 0;
+    foreach (object u in users())
+        if (file_name(u)[0..11] == "/obj/player#")
+            players++;
+    return ([ "PLAYERS": players, "GENRE": "Fantasy", "GAMEPLAY": "Social",
+              "FAMILY": "LPMud", "LANGUAGE": "English", "ANSI": 0, "GMCP": 1,
+              "MCCP": 1, "UTF-8": 1 ]);
+}

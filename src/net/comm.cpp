@@ -29,6 +29,8 @@
 #include "base/signals.h"
 #include "net/accept_guard.h"
 #include "net/add_action.h"
+#include "net/client_options.h"
+#include "net/mccp.h"
 #include "net/sockets.h"
 #include "net/telnet.h"
 #include "base/clock.h"
@@ -208,11 +210,18 @@ bool new_user_handler(int which) {
             send_seq(ip, telnet::do_ttype);
             send_seq(ip, telnet::do_naws);
             send_seq(ip, telnet::do_mxp);
+            if (port_client_options[which])
+                client_options_start(ip);
             flush_message(ip);
         }
         if (!(ob->flags & O_DESTRUCTED)) {
             svalue* r = safe_apply("logon", ob, 0, ORIGIN_DRIVER);
             (void)r;
+            // The login prompt is marked like every other prompt.
+            // ip may be gone: only compared until an owner is seen to hold it.
+            object* now = still_holds(ob, ip) ? ob : command_giver;
+            if (now && still_holds(now, ip) && ip->options)
+                send_prompt_mark(ip);
         }
         restore_command_giver();
         return true;
@@ -556,7 +565,7 @@ void make_selectmasks() {
         short ev = 0;
         if (!(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY)))
             ev |= POLLIN;
-        if (ip->out_length > 0)
+        if (ip->out_length > 0 || mccp_wire_waiting(ip))
             ev |= POLLOUT;
         if (ip->conn_flags & CF_LINK_DEAD)
             ev |= POLLIN;   // seen at once, so that it is removed
@@ -706,6 +715,8 @@ bool cmd_in_buf(interactive* ip) {
 }
 
 int flush_message(interactive* ip) {
+    if (mccp_busy(ip))
+        return mccp_flush(ip);
     while (ip->out_length > 0) {
         int chunk = ip->out_write > ip->out_read ? ip->out_write - ip->out_read
                                                  : OUT_RING_SIZE - ip->out_read;
@@ -874,8 +885,10 @@ void remove_interactive(object* ob, int destructed) {
             debug_message("Double call to remove_interactive()\n");
         return;
     }
-    if (!(ip->conn_flags & CF_LINK_DEAD))
+    if (!(ip->conn_flags & CF_LINK_DEAD)) {
+        mccp_end(ip);   // a compressed stream ends properly before the close
         flush_message(ip);
+    }
     ip->conn_flags |= CF_CLOSING;
     if (ip->editor)
         net_hooks.save_ed_buffer(ob);
@@ -909,6 +922,7 @@ void remove_interactive(object* ob, int destructed) {
     }
     if (ip->prompt)
         free_string(ip->prompt);
+    client_options_free(ip);
     all_users[ip->slot] = nullptr;
     // The owner may have changed through exec() during net_dead().
     object* owner = ip->owner;
