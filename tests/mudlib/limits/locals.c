@@ -1,5 +1,5 @@
 // The 26th local of a function, with the locals of finished blocks counted.
-// expect-compile-error: /compile_errors/locals.c line 11: Too many local variables
+// expect-compile-error: /limits/locals.c line 11: Too many local variables
 int f() {
     int a1, a2, a3, a4, a5, a6, a7, a8, a9, a10;
     {
