@@ -1,3 +1,4 @@
+// square.c - where every character first comes in.
 inherit "/std/room";
 
 void create() {
@@ -7,4 +8,8 @@ void create() {
              "rises to the west.\n");
     set_exits(([ "east": "/room/tavern", "north": "/room/garden",
                  "west": "/room/tower" ]));
+    add_detail(({ "well", "stone well" }),
+               "Moss grows between the stones.  Far below, water glints.\n");
+    add_detail(({ "cobbles", "cobble" }), "Grey and round, polished by boots.\n");
+    replace_program("/std/room");
 }

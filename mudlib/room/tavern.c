@@ -1,3 +1,5 @@
+// tavern.c - an NPC who chats and answers, and a mug that comes back at
+// each reset when someone took it.
 inherit "/std/room";
 
 void create() {
@@ -5,4 +7,8 @@ void create() {
     set_long("A low-beamed tavern smelling of smoke and cider.  Benches line\n"
              "the walls.  The door leads west to the square.\n");
     set_exits(([ "west": "/room/square" ]));
+    add_detail(({ "bench", "benches" }), "Dark oak, carved with initials.\n");
+    add_object("/obj/mara");
+    add_object("/obj/mug");
+    replace_program("/std/room");
 }

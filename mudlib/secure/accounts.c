@@ -57,9 +57,9 @@ private string load() {
 private void check() {
     string why = load();
     if (why && !closed)
-        debug_message("accounts: " + SAVE_FILE + ".o " + why + ": logins are refused\n");
+        log_line("accounts: " + SAVE_FILE + ".o " + why + ": logins are refused\n");
     else if (!why && closed)
-        debug_message("accounts: " + SAVE_FILE + ".o can be read again: logins are open\n");
+        log_line("accounts: " + SAVE_FILE + ".o can be read again: logins are open\n");
     closed = why != 0;
 }
 
@@ -81,7 +81,7 @@ private int store() {
     int written;
     string err = catch (written = save_object(SAVE_FILE));
     if (err || !written) {
-        debug_message("accounts: " + SAVE_FILE + ".o could not be written" +
+        log_line("accounts: " + SAVE_FILE + ".o could not be written" +
                       (err ? ": " + err : "\n"));
         return 0;
     }

@@ -32,7 +32,7 @@ void note() {
         return;
     admin = now;
     if (catch (written = save_object(SAVE_FILE)) || !written) {
-        debug_message("accounts: " + SAVE_FILE + ".o could not be written\n");
+        log_line("accounts: " + SAVE_FILE + ".o could not be written\n");
         return;
     }
     stored = 1;

@@ -16,7 +16,9 @@ inherit "/secure/password";
 #define ACCOUNTS "/secure/accounts"
 #define GUARD "/secure/login_guard"
 #define PLAYER "/obj/player"
-#define START "/room/square"
+#include <world.h>
+#define BANS "/secure/bans"
+#define START START_ROOM
 #define TIME_OUT 300
 #define TRIES 3
 #define WAIT_STEP 1     // seconds of wait after the first wrong password
@@ -72,6 +74,10 @@ void logon() {
     if (this_player() != this_object() || !interactive(this_object()))
         return;
     write("\nWelcome to the Kestrin default world.\n\n");
+    if (BANS->banned_address(address())) {
+        leave("Your address is banned from this world.\n");
+        return;
+    }
     if (!accounts_open() || !not_refused())
         return;
     call_out("time_out", TIME_OUT);
@@ -89,17 +95,22 @@ static void ask_name() {
 }
 
 static void got_name(string text) {
+    text = lower_text(trim(text));
     if (!text || text == "") {
         leave("Come back soon.\n");
         return;
     }
     if (!valid_name(text)) {
-        write("Names are 3 to 12 lower-case letters.\n");
+        write("Names are 3 to 12 letters, a to z.\n");
         ask_name();
         return;
     }
     if (!accounts_open())
         return;
+    if (BANS->banned_name(text)) {
+        leave("The name " + cap_name(text) + " is banned from this world.\n");
+        return;
+    }
     name = text;
     if (ACCOUNTS->exists(name)) {
         ask_password();
@@ -231,12 +242,19 @@ static void enter_world(int fresh) {
     // body, is nobody's to enter.
     old = find_player(name);
     if (old && (fresh || file_name(old)[0..11] != "/obj/player#")) {
-        debug_message("login: " + file_name(old) + " holds the name " + name + "\n");
+        log_line("login: " + file_name(old) + " holds the name " + name + "\n");
         leave("That name is in use.  Goodbye.\n");
         return;
     }
-    if (old && interactive(old)) {
+    // A character still playing on another connection (one that hung,
+    // perhaps) is taken over: its old connection is told and closed.
+    if (old && interactive(old) && !old->release_link(this_object())) {
         leave("You are already playing.  Goodbye.\n");
+        return;
+    }
+    if (old && (!interactive(this_object()) || interactive(old))) {
+        if (interactive(this_object()))
+            leave("Something went wrong.  Goodbye.\n");
         return;
     }
     remove_call_out("time_out");
@@ -249,7 +267,7 @@ static void enter_world(int fresh) {
     body = clone_object(PLAYER);
     exec(body, this_object());
     if (!body->setup(name, this_object())) {
-        debug_message("login: the body for " + name + " could not be set up\n");
+        log_line("login: the body for " + name + " could not be set up\n");
         tell_object(body, "Something went wrong.  Goodbye.\n");
         destruct(body);
         destruct(this_object());

@@ -33,13 +33,13 @@ void failed(string name, string address) {
         return;
     names[name] = names[name] + 1;
     if (count(names, old_names, name) == NAME_LIMIT)
-        debug_message(sprintf("login: %d wrong passwords for %s, the last from %s: "
+        log_line(sprintf("login: %d wrong passwords for %s, the last from %s: "
                               "the name is refused for a while\n",
                               NAME_LIMIT, name, address ? address : "?"));
     if (address) {
         addresses[address] = addresses[address] + 1;
         if (count(addresses, old_addresses, address) == ADDRESS_LIMIT)
-            debug_message(sprintf("login: %d wrong passwords from %s: "
+            log_line(sprintf("login: %d wrong passwords from %s: "
                                   "the address is refused for a while\n",
                                   ADDRESS_LIMIT, address));
     }

@@ -5,7 +5,9 @@
 // whole mudlib; only root objects may write, and only below /data and
 // /log.  A new connection is given to a fresh login object.  Only the
 // master makes login objects, and a character's body is made only for a
-// connection at the login.
+// connection at the login.  The commands under /cmds/admin/ run only for
+// the administrator's own body, typed by its own connection
+// (valid_command); every command file asks it before it acts.
 
 #define LOGIN_OB "/secure/login"
 
@@ -39,12 +41,30 @@ string author_file(string file) { return creator_file(file); }
 
 string domain_file(string file) { return creator_file(file); }
 
+// What is loaded at start-up: the accounts, the daemons, and the rooms,
+// so that an error in one of them shows in the log at once.
 string *epilog(int eflag) {
-    return ({ "/secure/accounts" });
+    return ({ "/secure/accounts", "/secure/bans", "/daemon/commands", "/daemon/reaper",
+              "/room/void", "/room/square", "/room/tavern", "/room/garden",
+              "/room/tower", "/room/tower_top" });
 }
 
+static int preloading;   // 1 while preload() loads a file
+
 void preload(string file) {
+    preloading = 1;
     catch (load_object(file));
+    preloading = 0;
+}
+
+// 1 when the error was caught by preload()'s own catch, not by code of
+// the object being loaded: the trace holds no other catch.
+private int caught_by_preload(mapping err) {
+    int catches = 0;
+    foreach (mapping f in err["trace"])
+        if (f["function"] == "CATCH")
+            catches++;
+    return catches == 1;
 }
 
 object connect(int port) {
@@ -76,7 +96,27 @@ int valid_write(string path, object caller, string fun) {
     return path[0..5] == "/data/" || path[0..4] == "/log/";
 }
 
-int valid_shadow(object ob) { return 0; }
+// Only the disguise may shadow, and only a character's body.
+int valid_shadow(object ob) {
+    object by = previous_object();
+    return by && ob && file_name(by)[0..20] == "/obj/shadow/disguise#" &&
+           file_name(ob)[0..11] == "/obj/player#";
+}
+
+// 1 when the command file `file` may run for the body `who`: a player's
+// command for any body, an administrator's only for the administrator,
+// and only while its own connection typed the command.
+int valid_command(string file, object who) {
+    if (!file || !who || file_name(who)[0..11] != "/obj/player#")
+        return 0;
+    if (file[0] != '/')
+        file = "/" + file;
+    if (file[0..12] == "/cmds/player/")
+        return 1;
+    if (file[0..11] == "/cmds/admin/")
+        return admin_body(who) && who == this_interactive() && interactive(who);
+    return 0;
+}
 
 int valid_hide(object ob) { return getuid(ob) == "Root"; }
 
@@ -101,17 +141,58 @@ void crash(string message, object giver, object current) {
         tell_object(u, "The world shudders: the driver is going down.\n");
 }
 
+// Compile errors go to the log, and to the administrator whose command
+// made the compilation.
 void log_error(string file, string message) {
-    debug_message("compile error in " + file + ": " + message);
+    object p = this_interactive();
+    log_line("compile error in " + file + ": " + message);
+    if (admin_body(p))
+        tell_object(p, message);
 }
 
+// Where an error happened, as "/room/square.c line 12".
+private string where(mapping err) {
+    if (!err["file"])
+        return "no file";
+    return sprintf("%s line %d", err["file"], err["line"]);
+}
+
+// The call trace of an error, one frame a line, innermost first.
+private string trace_text(mapping err) {
+    string text = "";
+    mixed *trace = err["trace"];
+    if (!trace)
+        return text;
+    for (int i = sizeof(trace) - 1; i >= 0; i--) {
+        mapping f = trace[i];
+        text += sprintf("  %s() in %s line %d (object %s)\n",
+                        "" + f["function"], "" + f["file"], f["line"],
+                        f["object"] ? file_name(f["object"]) : "none");
+    }
+    return text;
+}
+
+// A run-time error: to the log with its place and trace; the
+// administrator who made it sees all of it, a player a short message; a
+// prompt follows.  Caught errors are the catching code's business, except
+// during preload, where they are the only trace of a file that broke.
 void error_handler(mapping err, int caught) {
     object p = this_player();
-    if (caught)
+    string text = err["error"];
+    if (caught) {
+        if (preloading && caught_by_preload(err))
+            log_line("error during preload: " + text + "  at " + where(err) + "\n" + trace_text(err));
         return;
-    if (p && interactive(p))
-        tell_object(p, "Something went wrong: " + err["error"]);
-    debug_message("error: " + err["error"]);
+    }
+    log_line("error: " + text + "  at " + where(err) + "\n" + trace_text(err));
+    if (!p || !interactive(p))
+        return;
+    if (admin_body(p))
+        tell_object(p, "Error: " + text + "  at " + where(err) + "\n" + trace_text(err));
+    else
+        tell_object(p, "Something went wrong; it has been noted.\n");
+    if (!in_input(p))
+        tell_object(p, "> ");
 }
 
 string object_name(object ob) {

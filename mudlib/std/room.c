@@ -1,6 +1,17 @@
 // room.c - what every room of the default world inherits: a short and a
-// long description and the exits (direction to room file), and the text
-// a player sees on looking around.
+// long description, the exits (direction to room file), details to look
+// at, the things that lie here (restocked at each reset), and the text a
+// player sees on looking around.
+//
+//     inherit "/std/room";
+//     void create() {
+//         set_short("A quiet garden");
+//         set_long("Herbs and late roses grow between gravel paths.\n");
+//         set_exits(([ "south": "/room/square" ]));
+//         add_detail(({ "rose", "roses" }), "Deep red, and thorny.\n");
+//         add_object("/obj/trowel");      // cloned now, and again at a reset
+//         replace_program("/std/room");   // only when create() is all it has
+//     }
 
 // The width the descriptions are laid out in.
 #define WIDTH 76
@@ -12,6 +23,9 @@
 string short_desc = "A place";
 string long_desc = "Nothing remarkable.\n";
 mapping exits = ([ ]);
+mapping details = ([ ]);     // word -> what looking at it shows
+string *stock = ({ });       // the file of each thing that lies here
+object *stocked = ({ });     // and the clone made of it, or 0
 
 void set_short(string s) { short_desc = s; }
 void set_long(string s) { long_desc = s; }
@@ -21,6 +35,38 @@ string query_short() { return short_desc; }
 string query_long() { return long_desc; }
 mapping query_exits() { return exits; }
 string query_exit(string dir) { return exits[dir]; }
+
+// Words to look at, one text for all of them: "look at well".
+void add_detail(string *words, string text) {
+    foreach (string w in words)
+        details[w] = text;
+}
+
+string query_detail(string word) { return details[word]; }
+
+// Clones `file` into the room now, and again at every reset when that
+// clone has been taken away or destroyed.
+void add_object(string file) {
+    object ob = clone_object(file);
+    stock += ({ file });
+    stocked += ({ ob });
+    if (ob)
+        ob->move(this_object());
+}
+
+// Puts back what is gone of the room's things.
+void reset() {
+    int i;
+    for (i = 0; i < sizeof(stock); i++) {
+        object ob = stocked[i];
+        if (ob && environment(ob) == this_object())
+            continue;
+        ob = clone_object(stock[i]);
+        stocked[i] = ob;
+        if (ob)
+            ob->move(this_object());
+    }
+}
 
 // The directions of the exits: the usual ones in their usual order, then
 // the others.
@@ -38,20 +84,6 @@ string *query_exit_dirs() {
     return dirs;
 }
 
-// Words joined as "a, b and c"; "" for none.
-string list_text(string *words) {
-    string text = "";
-    string last = 0;
-    foreach (string w in words) {
-        if (last)
-            text += (text == "" ? "" : ", ") + last;
-        last = w;
-    }
-    if (!last)
-        return "";
-    return text == "" ? last : text + " and " + last;
-}
-
 // The exit list, as "north, east and up", or "none".
 string exit_text() {
     string text = list_text(query_exit_dirs());
@@ -62,7 +94,9 @@ string exit_text() {
 // when nobody is behind it.
 string presence_text(object ob) {
     string title = ob->query_title();
-    return cap_name(ob->query_name()) + (title ? " " + title : "") +
+    if (file_name(ob)[0..11] != "/obj/player#")
+        return ob->query_short();      // an NPC
+    return ob->query_cap_name() + (title ? " " + title : "") +
            (interactive(ob) ? "" : " (staring blankly)");
 }
 
@@ -70,13 +104,20 @@ string presence_text(object ob) {
 // one laid out in the room's width, and two labelled lines, the exits and
 // whoever else is here (left out when nobody is).
 string describe(object viewer) {
-    string *here = ({ });
+    string *here = ({ }), *things = ({ });
     string text, people;
-    foreach (object ob in all_inventory(this_object()))
-        if (ob != viewer && ob->query_name())
+    foreach (object ob in all_inventory(this_object())) {
+        if (ob == viewer)
+            continue;
+        if (living(ob) || ob->is_living())
             here += ({ presence_text(ob) });
+        else if (ob->query_short())
+            things += ({ ob->query_short() });
+    }
     text = sprintf("%s\n%-=*s", short_desc, WIDTH, long_desc);
     text += sprintf("  %-7s%-=*s\n", "Exits:", WIDTH - 9, exit_text() + ".");
+    if (sizeof(things))
+        text += sprintf("  %-7s%-=*s\n", "Items:", WIDTH - 9, list_text(things) + ".");
     people = list_text(here);
     if (people != "")
         text += sprintf("  %-7s%-=*s\n", "Here:", WIDTH - 9, people + ".");

@@ -1,0 +1,26 @@
+// tell <who> <text>: speak to one player anywhere in the world.
+inherit "/std/command";
+
+string query_usage() { return "tell <who> <text>"; }
+string query_summary() { return "speak to one player anywhere"; }
+
+int do_command(string arg) {
+    string who, text;
+    object target;
+    if (!arg || sscanf(arg, "%s %s", who, text) != 2 || trim(text) == "") {
+        notify_fail("Tell whom what?\n");
+        return 0;
+    }
+    target = find_body(who);
+    if (!target) {
+        notify_fail("No one called " + who + " is here.\n");
+        return 0;
+    }
+    if (!interactive(target)) {
+        write(target->cap() + " has lost the link and cannot hear you.\n");
+        return 1;
+    }
+    tell_object(target, this_player()->query_cap_name() + " tells you: " + text + "\n");
+    write("You tell " + target->cap() + ": " + text + "\n");
+    return 1;
+}

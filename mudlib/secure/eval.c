@@ -1,0 +1,31 @@
+// eval.c - compiles one LPC expression for the administrator's eval
+// command: the expression goes into /data/eval_<name>.c as the body of a
+// function, which is loaded, called and destructed, and the file removed.
+// The file is written with this object's root rights, and only for the
+// eval command run by the administrator (the master's valid_command).
+// The code runs with the rights of an ordinary object (uid Backbone).
+
+#define PREFIX "/data/eval_"
+
+// ({ error text or 0, value }) for the expression, or 0 when the caller
+// may not ask.
+mixed *run(string expr) {
+    object p = previous_object(), me = this_player(), ob;
+    string file, err;
+    mixed value;
+    if (!p || file_name(p) != "/cmds/admin/eval" || !MASTER_OB->valid_command(file_name(p), me))
+        return 0;
+    file = PREFIX + me->query_name();
+    if ((ob = find_object(file)))
+        destruct(ob);
+    err = catch (write_file(file + ".c",
+                            "// made by the eval command of " + me->query_name() + "\n" +
+                            "mixed eval() {\n    return (\n" + expr + "\n    );\n}\n", 1));
+    if (err)
+        return ({ "cannot write " + file + ".c: " + err, 0 });
+    err = catch (value = load_object(file)->eval());
+    if ((ob = find_object(file)))
+        destruct(ob);
+    catch (rm(file + ".c"));
+    return ({ err, value });
+}

@@ -1,0 +1,37 @@
+// object.c - what every thing of the default world inherits: a name, the
+// words it answers to, and its descriptions.
+//
+//     set_name("lantern");                  // also its first id
+//     set_ids(({ "lamp", "light" }));       // more words for it
+//     set_short("a brass lantern");         // in lists and inventories
+//     set_long("Dented, but it still shines.\n");   // on "look at lantern"
+
+private string name;
+private string *ids = ({ });
+private string short_desc;
+private string long_desc;
+
+void set_name(string n) {
+    name = n;
+    if (n && member_array(n, ids) < 0)
+        ids = ({ n }) + ids;
+}
+void set_ids(string *more) {
+    ids = (name ? ({ name }) : ({ })) + more;
+}
+void set_short(string s) { short_desc = s; }
+void set_long(string s) { long_desc = s; }
+
+string query_name() { return name; }
+string *query_ids() { return ids; }
+string query_short() { return short_desc ? short_desc : name; }
+string query_long() {
+    if (long_desc)
+        return long_desc;
+    return "You see nothing special about " + (query_short() ? query_short() : "it") + ".\n";
+}
+
+// 1 when the word names this thing.
+int id(string word) {
+    return word && member_array(word, ids) >= 0;
+}
