@@ -9,6 +9,11 @@ command -v python3 >/dev/null 2>&1 || need+=(python3)
 command -v telnet >/dev/null 2>&1 || need+=(telnet)
 # Zone files for the tests of zonetime and localtime.
 [ -e /usr/share/zoneinfo/Europe/Berlin ] || need+=(tzdata)
+# MCCP2 compression and the JSON of GMCP.
+[ -e /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+# A real mud client for the end-to-end test of the client options.
+[ -e /usr/games/tt++ ] || need+=(tintin++)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
   export DEBIAN_FRONTEND=noninteractive

@@ -3,7 +3,7 @@ sending a command and waiting for its answer, in a loop, for a bounded
 time.  Prints commands per second and round-trip latency percentiles.
 
 usage: load.py DRIVER [clients=1000] [seconds=10]
-Runs the driver on the end-to-end test world (tests/e2e/world)."""
+Runs the driver on the end-to-end test world (tests/e2e/mudlib)."""
 import os
 import selectors
 import socket
@@ -17,7 +17,7 @@ from e2e_lib import Driver  # noqa: E402
 driver = sys.argv[1]
 n = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
-d = Driver(driver, os.path.join(HERE, "..", "..", "tests", "e2e", "world"), 45010, kinds=("telnet",))
+d = Driver(driver, os.path.join(HERE, "..", "..", "tests", "e2e", "mudlib"), 45010, kinds=("telnet",))
 sel = selectors.DefaultSelector()
 state = {}
 try:

@@ -348,7 +348,7 @@ def main():
     random.seed(args.seed)
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
-    d = Driver(args.driver, args.mudlib, 43660, kinds=("telnet",),
+    d = Driver(args.driver, args.mudlib, 43770, kinds=("telnet",),
                extra="maximum logins per address : 0\n")
     status = 1
     try:

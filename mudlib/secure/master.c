@@ -44,7 +44,7 @@ string domain_file(string file) { return creator_file(file); }
 // What is loaded at start-up: the accounts, the daemons, and the rooms,
 // so that an error in one of them shows in the log at once.
 string *epilog(int eflag) {
-    return ({ "/secure/accounts", "/secure/bans", "/daemon/commands", "/daemon/reaper",
+    return ({ "/secure/accounts", "/secure/bans", "/daemon/commands", "/daemon/reaper", "/secure/http",
               "/room/void", "/room/square", "/room/tavern", "/room/garden",
               "/room/tower", "/room/tower_top" });
 }
@@ -128,7 +128,11 @@ int valid_override(string file, string name) {
     return file[0..7] == "/secure/" || file[0..6] == "secure/";
 }
 
-int valid_socket(object eff, string fun, mixed *info) { return 0; }
+// LPC sockets: only the web page of who is online (/secure/http) may
+// use them.
+int valid_socket(object eff, string fun, mixed *info) {
+    return eff && file_name(eff) == "/secure/http";
+}
 
 int valid_bind(object binder, object old_owner, object new_owner) {
     return getuid(binder) == "Root";
@@ -200,4 +204,17 @@ string object_name(object ob) {
     if (ob && (n = ob->query_name()))
         return n;
     return 0;
+}
+
+// MSSP, for crawlers and clients that ask: the driver adds the world's
+// name, uptime, port and codebase; the players counted here are the
+// characters in the world, not the connections still logging in.
+mapping get_mssp() {
+    int players = 0;
+    foreach (object u in users())
+        if (file_name(u)[0..11] == "/obj/player#")
+            players++;
+    return ([ "PLAYERS": players, "GENRE": "Fantasy", "GAMEPLAY": "Social",
+              "FAMILY": "LPMud", "LANGUAGE": "English", "ANSI": 0, "GMCP": 1,
+              "MCCP": 1, "UTF-8": 1 ]);
 }

@@ -114,6 +114,22 @@ int setup(string who, object login) {
     return 1;
 }
 
+// GMCP for clients that agreed to it (send_gmcp does nothing for the
+// others): the room after every move, so that a client can draw its map.
+void send_room_info() {
+    object env = environment();
+    if (env)
+        send_gmcp(this_object(), "Room.Info", ([ "id": file_name(env),
+                                                 "name": env->query_short(),
+                                                 "exits": env->query_exits() ]));
+}
+
+// A client's GMCP messages: Core.Ping is answered, the rest is ignored.
+void gmcp(string package, mixed value) {
+    if (package == "Core.Ping")
+        send_gmcp(this_object(), "Core.Ping");
+}
+
 void look() {
     object env = environment();
     if (!env) {
@@ -137,7 +153,12 @@ void move_player(mixed dest, string how) {
         move_object(dest);
     say(query_cap_name() + " " + how + ".\n");
     save_me();
+    if (!env)
+        send_gmcp(this_object(), "Char.Name", ([ "name": query_name(),
+                                                 "fullname": query_cap_name() +
+                                                             (title ? " " + title : "") ]));
     look();
+    send_room_info();
 }
 
 void set_title(string text) {
@@ -210,6 +231,7 @@ void reconnected() {
     if (!quiet)
         say(query_cap_name() + " is back.\n");
     look();
+    send_room_info();
 }
 
 // A new login of this character, past its password, takes the body over:

@@ -23,6 +23,6 @@ struct svalue;
 // value (a negative index and the like).
 [[noreturn]] void bad_arg(int arg, int code);
 
-// Error state.
+// Error state (defined here, set by the machine while it raises).
 extern int too_deep_error;      // the error is a stack or recursion overflow
 extern int max_eval_error;      // the error is the evaluation-cost abort

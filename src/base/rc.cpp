@@ -26,6 +26,7 @@ int config_int[NUM_CONFIG_INTS];
 int max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 int sync_save_files = 1;
 port_def external_port[NUM_EXTERNAL_PORTS];
+bool port_client_options[NUM_EXTERNAL_PORTS];
 char* config_file_path = nullptr;
 
 // Longest line, counting its newline, and the most one read may take.
@@ -207,7 +208,9 @@ static void scan_string(const char* pattern, int slot, int need) {
 
 // "%s %d": a word and a number.  Returns false when the value does not
 // read that way.
-static bool parse_port_spec(const char* value, char* kind, int* port) {
+// "kind port [word]": the optional word after the number is left in *rest
+// (empty when there is none).
+static bool parse_port_spec(const char* value, char* kind, int* port, const char** rest) {
     const char* s = skip_line_blanks(value);   // a value holds no newline
     size_t n = 0;
     while (s[n] && !is_line_blank(s[n]))
@@ -216,7 +219,18 @@ static bool parse_port_spec(const char* value, char* kind, int* port) {
         return false;
     memcpy(kind, s, n);
     kind[n] = '\0';
-    return read_config_number(s + n, port) != nullptr;
+    const char* after = read_config_number(s + n, port);
+    if (!after)
+        return false;
+    *rest = skip_line_blanks(after);
+    return true;
+}
+
+// The word that turns on the mud-client options of a telnet port.
+static bool is_client_options_word(const char* rest) {
+    static const char word[] = "clients";
+    size_t n = sizeof word - 1;
+    return strncmp(rest, word, n) == 0 && (rest[n] == '\0' || is_line_blank(rest[n]));
 }
 
 static int port_kind_of(const char* word) {
@@ -235,6 +249,7 @@ static void scan_external_ports(bool have_port_number) {
         external_port[0].kind = PORT_TELNET;
         external_port[0].port = port;
         external_port[0].fd = -1;
+        port_client_options[0] = false;
         first = 2;
         if (scan_config_line("external_port_1 : %[^\n]", value, 0))
             fprintf(stderr,
@@ -246,13 +261,15 @@ static void scan_external_ports(bool have_port_number) {
         port_def& slot = external_port[n - 1];
         slot.kind = PORT_UNDEFINED;
         slot.fd = -1;
+        port_client_options[n - 1] = false;
         char pattern[64];
         snprintf(pattern, sizeof pattern, "external_port_%i : %%[^\n]", n);
         if (!scan_config_line(pattern, value, 0))
             continue;
         char kind[VALUE_BUFFER_SIZE];
         int port;
-        if (!parse_port_spec(value, kind, &port)) {
+        const char* rest = "";
+        if (!parse_port_spec(value, kind, &port, &rest)) {
             fprintf(stderr, "Syntax error in port specification\n");
             config_exit();
         }
@@ -262,6 +279,7 @@ static void scan_external_ports(bool have_port_number) {
             config_exit();
         }
         slot.port = port;
+        port_client_options[n - 1] = slot.kind == PORT_TELNET && is_client_options_word(rest);
     }
 }
 

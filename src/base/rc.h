@@ -97,6 +97,10 @@ struct port_def {
 extern char* config_str[NUM_CONFIG_STRS];
 extern int config_int[NUM_CONFIG_INTS];
 extern port_def external_port[NUM_EXTERNAL_PORTS];
+// Telnet port slots whose line ends in the word "clients": connections
+// there are offered the options of today's mud clients (GMCP, MSSP, MCCP2,
+// CHARSET, BINARY, EOR, the terminal-type cycle).
+extern bool port_client_options[NUM_EXTERNAL_PORTS];
 
 // Absolute path of the configuration file that was opened, recorded before
 // the driver leaves its start directory; null before set_defaults().

@@ -8,7 +8,8 @@
 // second (-c, -d, -e, -f, -p, -t) after the master object is loaded.
 #pragma once
 
-// What the flags set lives with its readers: current_time (base/clock.h),
+// What the flags set lives with its readers: current_time and boot_time
+// (base/clock.h),
 // comp_flag (world/simulate.h), no_ip_demon (net/comm.h), lpc_predefs
 // (compiler/preprocess.h), default_fail_message (net/add_action.h), the
 // load-average decay consts (world/load_average.h).

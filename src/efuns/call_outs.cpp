@@ -71,8 +71,3 @@ void f_set_reset() {
         ob->next_reset = time_after(current_time, reset_delay());
     pop_n_elems(n);
 }
-
-void f_query_load_average() {
-    std::string text = query_load_av();
-    copy_and_push_string(text.c_str());
-}

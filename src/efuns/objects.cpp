@@ -1,11 +1,11 @@
-// efuns/objects.cpp - the efuns over objects, environments and
-// messages: thin shells over world/simulate.
+// efuns/objects.cpp - the efuns over objects: loading, cloning,
+// finding and destructing them, their names, flags and lists; thin shells
+// over world/simulate.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/limits.h"
-#include "world/reclaim.h"
 #include "vm/efun_table.h"
 #include "values/stack.h"
 #include "vm/apply.h"
@@ -16,33 +16,7 @@
 #include "values/object.h"
 #include "world/otable.h"
 #include "world/simulate.h"
-
-static inline bool gone(const object* ob) { return !ob || (ob->flags & O_DESTRUCTED); }
-
-// Replaces the n arguments by the object (or 0).
-static void return_object(object* ob, int n) {
-    if (gone(ob)) {
-        pop_n_elems(n);
-        push_number(0);
-        return;
-    }
-    add_ref(ob, "efun result");   // hold it while the arguments go
-    pop_n_elems(n);
-    push_object(ob);
-    free_object(ob, "efun result");
-}
-
-static void return_array(array* a, int n) {
-    pop_n_elems(n);
-    push_refed_array(a);
-}
-
-static void set_object_item(svalue* slot, object* ob) {
-    slot->type = T_OBJECT;
-    slot->subtype = 0;
-    slot->u.ob = ob;
-    add_ref(ob, "efun array");
-}
+#include "efuns/object_results.h"
 
 void f__new() {
     int n = st_num_arg;
@@ -63,183 +37,6 @@ void f_find_object() {
     if (ob && !object_visible(ob))
         ob = nullptr;
     return_object(ob, 2);
-}
-
-void f_environment() {
-    object* ob = st_num_arg ? sp->u.ob : current_object;
-    object* env = gone(ob) ? nullptr : ob->environment;
-    return_object(env, st_num_arg);
-}
-
-// The visibility test may run LPC code (the master's valid_hide): the
-// objects are gathered first, in a vector that an error releases.
-static array* object_array(const std::vector<object*>& list) {
-    array* a = allocate_empty_array(static_cast<int>(list.size()));
-    for (size_t i = 0; i < list.size(); i++)
-        set_object_item(&a->item[i], list[i]);
-    return a;
-}
-
-void f_all_inventory() {
-    std::vector<object*> list;
-    for (object* o = sp->u.ob->inventory_head; o; o = o->next_sibling)
-        if (object_visible(o))
-            list.push_back(o);
-    return_array(object_array(list), 1);
-}
-
-// ob's inventory depth first, each object followed by what is inside it;
-// a hidden object the caller may not see is left out with everything
-// inside it.  The master is asked about hidden objects once, before the
-// walk, so no LPC code runs while the tree is walked.  The walk follows the
-// environment links back up instead of recursing, so any depth of nesting
-// is safe; it stops when the list is as long as an array can be.
-static void collect_deep(object* ob, std::vector<object*>* list) {
-    bool see_hidden = num_hidden > 0 &&
-                      ((current_object && (current_object->flags & O_HIDDEN)) || valid_hide(current_object));
-    size_t cap = static_cast<size_t>(max_array_size);
-    object* o = ob->inventory_head;
-    while (o && list->size() < cap) {
-        if (see_hidden || !(o->flags & O_HIDDEN)) {
-            list->push_back(o);
-            if (o->inventory_head) {
-                o = o->inventory_head;
-                continue;
-            }
-        }
-        while (o != ob && !o->next_sibling)
-            o = o->environment;
-        if (o == ob)
-            break;
-        o = o->next_sibling;
-    }
-}
-
-void f_deep_inventory() {
-    std::vector<object*> list;
-    collect_deep(sp->u.ob, &list);
-    return_array(object_array(list), 1);
-}
-
-void f_first_inventory() {
-    object* ob = sp->type == T_STRING ? find_object(sp->u.string) : sp->u.ob;
-    object* first = nullptr;
-    if (!gone(ob))
-        for (object* o = ob->inventory_head; o; o = o->next_sibling)
-            if (object_visible(o)) {
-                first = o;
-                break;
-            }
-    return_object(first, 1);
-}
-
-void f_next_inventory() {
-    object* ob = sp->u.ob;
-    object* next = nullptr;
-    for (object* o = ob->next_sibling; o; o = o->next_sibling)
-        if (object_visible(o)) {
-            next = o;
-            break;
-        }
-    return_object(next, 1);
-}
-
-void f_move_object() {
-    object* dest = sp->type == T_STRING ? find_object(sp->u.string) : sp->u.ob;
-    if (gone(dest))
-        error("Bad argument 1 to move_object()\n");
-    if (!gone(current_object))
-        move_object(current_object, dest);
-    pop_stack();
-}
-
-void f_present() {
-    int n = st_num_arg;
-    svalue* what = sp - n + 1;
-    object* where = n > 1 ? sp->u.ob : nullptr;
-    if (n > 1 && gone(where)) {
-        pop_n_elems(n);
-        push_number(0);
-        return;
-    }
-    object* ob = object_present(what, where);
-    if (ob && !object_visible(ob))
-        ob = nullptr;
-    return_object(ob, n);
-}
-
-void f_tell_object() {
-    object* ob = sp[-1].u.ob;
-    const char* text = sp->u.string;
-    check_legal_string(text);
-    tell_object(ob, text, static_cast<int>(std::strlen(text)));
-    pop_2_elems();
-}
-
-// The exclusion argument as an array (new reference), or null.
-static array* exclusion_list(svalue* v) {
-    if (v->type == T_ARRAY) {
-        v->u.arr->ref++;
-        return v->u.arr;
-    }
-    if (v->type == T_OBJECT) {
-        array* a = allocate_empty_array(1);
-        set_object_item(&a->item[0], v->u.ob);
-        return a;
-    }
-    return nullptr;
-}
-
-void f_say() {
-    int n = st_num_arg;
-    array* avoid = n > 1 ? exclusion_list(sp) : nullptr;
-    say(sp - n + 1, avoid);
-    if (avoid)
-        free_array(avoid);
-    pop_n_elems(n);
-}
-
-void f_tell_room() {
-    int n = st_num_arg;
-    svalue* room_arg = sp - n + 1;
-    object* room = room_arg->type == T_STRING ? find_object(room_arg->u.string) : room_arg->u.ob;
-    if (gone(room))
-        error("Bad argument 1 to tell_room()\n");
-    array* avoid = n > 2 ? exclusion_list(sp) : nullptr;
-    tell_room(room, room_arg + 1, avoid);
-    if (avoid)
-        free_array(avoid);
-    pop_n_elems(n);
-}
-
-void f_shout() {
-    shout_string(sp->u.string);
-    pop_stack();
-}
-
-void f_write() {
-    do_write(sp);
-    pop_stack();
-}
-
-void f_message() {
-    int n = st_num_arg;
-    svalue* args = sp - n + 1;
-    array* targets;
-    svalue* t = &args[2];
-    if (t->type == T_ARRAY) {
-        targets = t->u.arr;
-        targets->ref++;
-    } else {
-        targets = allocate_empty_array(1);
-        assign_svalue_no_free(&targets->item[0], t);
-    }
-    array* exclude = n > 3 ? exclusion_list(&args[3]) : nullptr;
-    do_message(&args[0], &args[1], targets, exclude, 1);
-    free_array(targets);
-    if (exclude)
-        free_array(exclude);
-    pop_n_elems(n);
 }
 
 void f_set_hide() {
@@ -353,6 +150,15 @@ void f_virtualp() {
     push_number(yes);
 }
 
-void f_reclaim_objects() {
-    push_number(reclaim_objects());
+void f__this_object() {
+    if (gone(current_object))
+        push_number(0);
+    else
+        push_object(current_object);
+}
+
+void f_file_name() {
+    char* name = add_slash(sp->u.ob->name);
+    pop_stack();
+    push_malloced_string(name);
 }

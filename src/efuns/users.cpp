@@ -1,4 +1,5 @@
-// efuns/users.cpp - the efuns of connections and commands.
+// efuns/users.cpp - the efuns of connections: input, snoop, addresses,
+// terminal negotiation, users and interactive objects.
 //
 // Each body follows the efun calling convention: the arguments are the
 // top st_num_arg values (one value at sp for the one-argument codes) and
@@ -21,45 +22,9 @@
 #include "vm/function.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "efuns/connection_results.h"
 
 namespace {
-
-bool gone(const object* ob) {
-    return !ob || (ob->flags & O_DESTRUCTED);
-}
-
-// Replaces the value at sp with ob (0 for a missing or destructed one).
-void put_object(object* ob) {
-    free_svalue(sp);
-    if (gone(ob)) {
-        *sp = const0;
-        return;
-    }
-    add_ref(ob, "efun");
-    sp->type = T_OBJECT;
-    sp->subtype = 0;
-    sp->u.ob = ob;
-}
-
-void put_number(int n) {
-    free_svalue(sp);
-    sp->type = T_NUMBER;
-    sp->subtype = 0;
-    sp->u.number = n;
-}
-
-object* arg_object(svalue* v) {
-    return v->type == T_OBJECT && !gone(v->u.ob) ? v->u.ob : nullptr;
-}
-
-// The connection of the current object, or null.
-interactive* current_connection() {
-    return gone(current_object) ? nullptr : current_object->interactive;
-}
-
-interactive* giver_connection() {
-    return gone(command_giver) ? nullptr : command_giver->interactive;
-}
 
 // input_to and get_char: function, optional flags, extra arguments.
 int register_input(int char_mode) {
@@ -108,65 +73,9 @@ int register_input(int char_mode) {
 
 }  // namespace
 
-void f_command() {
-    object* ob = current_object;
-    if (gone(ob)) {
-        put_number(0);
-        return;
-    }
-    size_t len = svalue_strlen(sp);
-    if (len > 999)
-        error("Too long command.\n");
-    char buf[1000];
-    memcpy(buf, sp->u.string, len);
-    buf[len] = '\0';
-    int64_t before = get_eval();
-    int ok = parse_command(buf, ob);
-    int64_t after = get_eval();
-    put_number(ok ? (int)(before - after) : 0);
-}
-
-void f_set_living_name() {
-    set_living_name(current_object, sp->u.string);
-    pop_stack();
-}
-
-void f_find_living() {
-    object* ob = find_living_object(sp->u.string, 0);
-    put_object(ob);
-}
-
 void f_find_player() {
     object* ob = find_living_object(sp->u.string, 1);
     put_object(ob);
-}
-
-void f_notify_fail() {
-    interactive* ip = giver_connection();
-    if (ip) {
-        clear_notify(command_giver);
-        if (sp->type == T_STRING) {
-            ip->fail_message.type = T_STRING;
-            ip->fail_message.subtype = STRING_SHARED;
-            ip->fail_message.u.string = make_shared_string(sp->u.string);
-        } else if (sp->type == T_FUNCTION) {
-            ip->fail_message = *sp;
-            sp->u.fp->ref++;
-            ip->conn_flags |= CF_FAIL_IS_FUNCTION;
-        }
-    }
-    pop_stack();
-}
-
-void f_query_notify_fail() {
-    interactive* ip = giver_connection();
-    if (ip && ip->fail_message.type != T_NUMBER) {
-        check_stack_room(1);
-        ++sp;
-        assign_svalue_no_free(sp, &ip->fail_message);
-    } else {
-        push_number(0);
-    }
 }
 
 void f_query_idle() {
@@ -197,67 +106,6 @@ void f_get_char() {
     int r = register_input(1);
     pop_n_elems(st_num_arg);
     push_number(r);
-}
-
-void f_add_action() {
-    int n = st_num_arg;
-    svalue* args = sp - n + 1;
-    int flags = n > 2 ? (args[2].u.number & 3) : 0;
-    if (args[1].type == T_STRING) {
-        add_action(&args[0], args[1].u.string, flags);
-    } else if (args[1].type == T_ARRAY) {
-        array* verbs = args[1].u.arr;
-        for (int i = 0; i < verbs->size; i++)
-            if (verbs->item[i].type == T_STRING)
-                add_action(&args[0], verbs->item[i].u.string, flags);
-    }
-    pop_n_elems(n);
-}
-
-void f_query_verb() {
-    if (last_verb)
-        copy_and_push_string(last_verb);
-    else
-        push_number(0);
-}
-
-void f_remove_action() {
-    object* user = gone(command_giver) ? current_object : command_giver;
-    int removed = 0;
-    if (user && !gone(current_object)) {
-        const char* fun = sp[-1].u.string;
-        const char* verb = sp->u.string;
-        for (sentence** link = &user->actions; *link; link = &(*link)->next) {
-            sentence* s = *link;
-            if (s->ob == current_object && !(s->flags & V_FUNCTION) && strcmp(s->function.s, fun) == 0 &&
-                strcmp(s->verb, verb) == 0) {
-                *link = s->next;
-                free_sentence(s);
-                illegal_sentence_action = 1;
-                illegal_sentence_ob = current_object;
-                removed = 1;
-                break;
-            }
-        }
-    }
-    pop_2_elems();
-    push_number(removed);
-}
-
-void f_commands() {
-    if (gone(current_object)) {
-        push_refed_array(allocate_empty_array(0));
-        return;
-    }
-    push_refed_array(commands(current_object));
-}
-
-void f_livings() {
-    push_refed_array(livings());
-}
-
-void f_named_livings() {
-    push_refed_array(named_livings());
 }
 
 void f_exec() {

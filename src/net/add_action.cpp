@@ -14,6 +14,7 @@
 
 #include "base/limits.h"
 #include "base/clock.h"
+#include "net/client_options.h"
 #include "net/comm.h"
 #include "net/telnet.h"
 #include "net/editor_hooks.h"
@@ -191,9 +192,18 @@ void clear_notify(object* user) {
     ip->conn_flags &= ~CF_FAIL_IS_FUNCTION;
 }
 
+// Whether the connection that was in all_users[slot] is still there (with
+// any owner: an exec may have moved it).  No connection is accepted while
+// a command runs, so a record freed meanwhile cannot come back in the slot.
+static bool connection_lives(interactive* ip, int slot) {
+    return slot < user_slots && all_users[slot] == ip && ip->owner &&
+           !(ip->owner->flags & O_DESTRUCTED);
+}
+
 // Runs one command taken from ip's buffer for user (steps from pushing
 // the command giver to the go-ahead).  May run LPC code.
 static void run_command(interactive* ip, object* user, char* command) {
+    int slot = ip->slot;
     save_command_giver(user);
     // A '!' escape leaves the input_to waiting: its echo stays off, so
     // that the secret typed next is not shown.
@@ -247,8 +257,13 @@ static void run_command(interactive* ip, object* user, char* command) {
     }
     if (holds(command_giver, ip) && !ip->pending_input)
         print_prompt(ip);
-    if (holds(user, ip) && (ip->conn_flags & CF_TELNET_SEEN) && !(ip->conn_flags & CF_NO_GA))
+    else if (connection_lives(ip, slot) && ip->options && ip->owner != user && !ip->pending_input)
+        print_prompt(ip);   // an exec moved the connection: the new object's first prompt
+    if (holds(user, ip) && !ip->options && (ip->conn_flags & CF_TELNET_SEEN) &&
+        !(ip->conn_flags & CF_NO_GA))
         send_seq(ip, telnet::ga);
+    else if (connection_lives(ip, slot) && ip->options)
+        send_prompt_mark(ip);
     current_interactive = nullptr;
     restore_command_giver();
 }

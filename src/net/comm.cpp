@@ -29,6 +29,9 @@
 #include "base/signals.h"
 #include "net/accept_guard.h"
 #include "net/add_action.h"
+#include "net/client_options.h"
+#include "net/mccp.h"
+#include "net/sockets.h"
 #include "net/telnet.h"
 #include "base/clock.h"
 #include "world/net_hooks.h"
@@ -59,7 +62,7 @@ int inherited_fd6 = -1;
 namespace {
 
 // What one entry of the poll set stands for.
-enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR };
+enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR, PK_LPC_SOCKET };
 
 struct poll_who {
     poll_kind kind;
@@ -207,11 +210,18 @@ bool new_user_handler(int which) {
             send_seq(ip, telnet::do_ttype);
             send_seq(ip, telnet::do_naws);
             send_seq(ip, telnet::do_mxp);
+            if (port_client_options[which])
+                client_options_start(ip);
             flush_message(ip);
         }
         if (!(ob->flags & O_DESTRUCTED)) {
             svalue* r = safe_apply("logon", ob, 0, ORIGIN_DRIVER);
             (void)r;
+            // The login prompt is marked like every other prompt.
+            // ip may be gone: only compared until an owner is seen to hold it.
+            object* now = still_holds(ob, ip) ? ob : command_giver;
+            if (now && still_holds(now, ip) && ip->options)
+                send_prompt_mark(ip);
         }
         restore_command_giver();
         return true;
@@ -555,7 +565,7 @@ void make_selectmasks() {
         short ev = 0;
         if (!(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY)))
             ev |= POLLIN;
-        if (ip->out_length > 0)
+        if (ip->out_length > 0 || mccp_wire_waiting(ip))
             ev |= POLLOUT;
         if (ip->conn_flags & CF_LINK_DEAD)
             ev |= POLLIN;   // seen at once, so that it is removed
@@ -567,6 +577,13 @@ void make_selectmasks() {
     if (addr_server_fd >= 0) {
         poll_set.push_back({addr_server_fd, POLLIN, 0});
         poll_whom.push_back({PK_ADDR, 0});
+    }
+    for (int i = 0; i < max_lpc_socks(); i++) {
+        int fd = -1;
+        if (short ev = lpc_socket_poll_events(i, &fd)) {
+            poll_set.push_back({fd, ev, 0});
+            poll_whom.push_back({PK_LPC_SOCKET, i});
+        }
     }
 }
 
@@ -619,6 +636,9 @@ void process_io() {
         if (poll_whom[k].kind == PK_ADDR && (poll_set[k].revents & (POLLIN | POLLHUP | POLLERR)) &&
             addr_server_fd == poll_set[k].fd)
             hname_handler();
+    for (size_t k = 0; k < count; k++)
+        if (poll_whom[k].kind == PK_LPC_SOCKET && poll_set[k].revents)
+            lpc_socket_ready(poll_whom[k].index, poll_set[k].fd, poll_set[k].revents);
 }
 
 int max_users() {
@@ -695,6 +715,8 @@ bool cmd_in_buf(interactive* ip) {
 }
 
 int flush_message(interactive* ip) {
+    if (mccp_busy(ip))
+        return mccp_flush(ip);
     while (ip->out_length > 0) {
         int chunk = ip->out_write > ip->out_read ? ip->out_write - ip->out_read
                                                  : OUT_RING_SIZE - ip->out_read;
@@ -859,8 +881,10 @@ void remove_interactive(object* ob, int destructed) {
             debug_message("Double call to remove_interactive()\n");
         return;
     }
-    if (!(ip->conn_flags & CF_LINK_DEAD))
+    if (!(ip->conn_flags & CF_LINK_DEAD)) {
+        mccp_end(ip);   // a compressed stream ends properly before the close
         flush_message(ip);
+    }
     ip->conn_flags |= CF_CLOSING;
     if (ip->editor)
         net_hooks.save_ed_buffer(ob);
@@ -894,6 +918,7 @@ void remove_interactive(object* ob, int destructed) {
     }
     if (ip->prompt)
         free_string(ip->prompt);
+    client_options_free(ip);
     all_users[ip->slot] = nullptr;
     // The owner may have changed through exec() during net_dead().
     object* owner = ip->owner;

@@ -18,6 +18,7 @@
 struct object;
 struct sentence;
 struct array;
+struct client_options;
 
 constexpr int INPUT_BUF_SIZE = 2048;
 constexpr int OUT_RING_SIZE = 4096;
@@ -77,6 +78,7 @@ struct interactive {
     uint8_t special_chars[NUM_SLC][2];  // level, character of SLC 1 .. 18
     int mud_expect;                // MUD port: message length, or -1 while the prefix is read
     int slot;                      // index in all_users
+    client_options* options;       // mud-client options (ports with the switch), or null
 };
 
 // The connection table.  Slots are null when free; it grows by 10.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/rc.h"
+#include "net/client_options.h"
 #include "net/comm.h"
 #include "net/telnet.h"
 #include "world/simulate.h"
@@ -198,6 +199,8 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
             } else if (c == 8 || c == 127) {
                 if (ip->conn_flags & CF_CHAR_MODE)
                     store(ip, c);
+                else if (ip->options)
+                    client_options_erase(ip);   // a whole character once UTF-8 is agreed
                 else if (ip->input_end > ip->input_start)
                     ip->input_end--;
             } else {
@@ -248,6 +251,11 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
         case 2:
             ip->telnet_state = 0;
             ip->conn_flags |= CF_TELNET_SEEN;
+            if (int r = ip->options ? client_options_will(ip, c) : 0) {
+                if (r < 0)
+                    return;
+                break;
+            }
             switch (c) {
             case OPT_TTYPE:
                 send_seq(ip, term_query);
@@ -272,11 +280,18 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
         case 3:
             ip->telnet_state = 0;
             ip->conn_flags |= CF_TELNET_SEEN;
+            if (ip->options && client_options_wont(ip, c))
+                break;
             if (c == OPT_LINEMODE && !(ip->conn_flags & CF_CHAR_MODE))
                 ip->conn_flags &= ~CF_LINEMODE;
             break;
         case 4:
             ip->telnet_state = 0;
+            if (int r = ip->options ? client_options_do(ip, c) : 0) {
+                if (r < 0)
+                    return;
+                break;
+            }
             switch (c) {
             case OPT_SGA:
                 if (ip->conn_flags & CF_LINEMODE) {
@@ -300,25 +315,34 @@ void telnet_receive(interactive* ip, const unsigned char* bytes, int n) {
             break;
         case 5:
             ip->telnet_state = 0;
+            if (ip->options && client_options_dont(ip, c))
+                break;
             if (c == OPT_SGA && (ip->conn_flags & CF_LINEMODE)) {
                 ip->conn_flags &= ~CF_NO_GA;
                 send_seq(ip, no_single);
             }
             break;
         case 6:
-            if (c == IAC)
+            if (c == IAC) {
                 ip->telnet_state = 7;
-            else if (ip->sub_length < SUB_BUF_SIZE)
+                break;
+            }
+            if (ip->sub_length < SUB_BUF_SIZE)
                 ip->sub_buf[ip->sub_length++] = c;
+            if (ip->options)
+                client_options_sub_byte(ip, c);
             break;
         case 7:
             if (c == IAC) {
                 if (ip->sub_length < SUB_BUF_SIZE)
                     ip->sub_buf[ip->sub_length++] = c;
+                if (ip->options)
+                    client_options_sub_byte(ip, c);
                 ip->telnet_state = 6;
             } else if (c == SE) {
                 ip->telnet_state = 0;
-                if (!end_subnegotiation(ip))
+                int r = ip->options ? client_options_sub_end(ip) : 0;
+                if (r < 0 || (r == 0 && !end_subnegotiation(ip)))
                     return;
             } else {
                 ip->telnet_state = 6;

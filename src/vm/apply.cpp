@@ -300,14 +300,6 @@ void call_simul_efun(int index, int n) {
 // ---------------------------------------------------------------------------
 // call_other
 
-// An object named by a target argument: found or loaded, and visible.
-static object* target_by_name(const char* name) {
-    object* ob = find_object(name);
-    if (!ob || !object_visible(ob))
-        error("call_other() couldn't find object\n");
-    return ob;
-}
-
 array* call_all_other(array* arr, const char* name, int n) {
     svalue* args = sp - n + 1;
     array* result = allocate_array(arr->size);
@@ -335,72 +327,6 @@ array* call_all_other(array* arr, const char* name, int n) {
     sp--;   // the result array's reference passes to the caller
     pop_n_elems(n);
     return result;
-}
-
-void f__call_other() { f_call_other(); }
-
-void f_call_other() {
-    int num_arg = st_num_arg;
-    svalue* args = sp - num_arg + 1;
-    if (current_object->flags & O_DESTRUCTED) {
-        pop_n_elems(num_arg);
-        push_undefined();
-        return;
-    }
-    const char* funcname;
-    if (args[1].type == T_ARRAY) {
-        array* v = args[1].u.arr;
-        if (v->size == 0 || v->item[0].type != T_STRING)
-            error("call_other: 1st elem of array for arg 2 must be a string\n");
-        check_for_destr(v);
-        int extra = v->size - 1;
-        if (extra > 0) {
-            // The elements after the name go in front of the explicit
-            // arguments; test room first like every other push.
-            check_stack_room(extra);
-            svalue* first = args + 2;
-            std::memmove(first + extra, first, sizeof(svalue) * static_cast<size_t>(num_arg - 2));
-            for (int i = 0; i < extra; i++)
-                first[i] = const0;
-            sp += extra;
-            num_arg += extra;
-            for (int i = 0; i < extra; i++)
-                assign_svalue_no_free(&first[i], &v->item[i + 1]);
-        }
-        funcname = v->item[0].u.string;
-    } else if (args[1].type == T_STRING) {
-        funcname = args[1].u.string;
-    } else {
-        bad_argument(&args[1], T_STRING | T_ARRAY, 2, EFUN__call_other);
-    }
-
-    object* ob;
-    switch (args[0].type) {
-    case T_OBJECT:
-        ob = args[0].u.ob;
-        break;
-    case T_STRING:
-        ob = target_by_name(args[0].u.string);
-        break;
-    case T_ARRAY: {
-        array* res = call_all_other(args[0].u.arr, funcname, num_arg - 2);
-        pop_2_elems();
-        push_refed_array(res);
-        return;
-    }
-    default:
-        bad_argument(&args[0], T_OBJECT | T_STRING | T_ARRAY, 1, EFUN__call_other);
-    }
-
-    call_origin = ORIGIN_CALL_OTHER;
-    if (apply_low(funcname, ob, num_arg - 2)) {
-        svalue result = *sp--;
-        pop_2_elems();
-        *++sp = result;
-    } else {
-        pop_2_elems();
-        push_undefined();
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -72,10 +72,7 @@ const char* function_exists(const char* name, object* ob, int flag);
 // protected.
 bool is_static(const char* name, object* ob);
 
-// The efun call_other (the routine f__call_other of the efun table):
-// target, function and arguments are the st_num_arg values on the stack;
-// the result replaces them.  May run LPC code.
-void f_call_other();
+// The efun call_other (f__call_other): efuns/functions.cpp.
 
 // Calls `name` in every object of arr (objects, or names of existing
 // objects) with copies of the n arguments on top of the stack; pops them

@@ -168,7 +168,7 @@ constexpr std::array<instr_entry, NUM_INSTRS> build_instrs() {
     return t;
 }
 
-// Each code 120 .. 351 has exactly one base row, in ascending order, and
+// Each code 120 .. 353 has exactly one base row, in ascending order, and
 // each alias follows its base row; one-byte codes take exactly one argument.
 constexpr bool table_is_sound() {
     int expect = EFUN_FIRST_CODE;

@@ -39,7 +39,7 @@ constexpr int EFUN_MAX_CHECKED_ARGS = 4;
 // One declared efun name.
 struct efun_row {
     const char* name;         // LPC name (internal rows: without the "_")
-    int32_t code;             // 120 .. 351 (alias rows: the base row's code)
+    int32_t code;             // 120 .. 353 (alias rows: the base row's code)
     int16_t min_args;
     int16_t max_args;         // -1: any number
     uint16_t result_type;     // compile-time type word
@@ -49,7 +49,7 @@ struct efun_row {
     uint8_t flags;            // EFUN_ROW_*
 };
 
-// One entry of the instruction table (codes 0 .. 351).
+// One entry of the instruction table (codes 0 .. 353).
 struct instr_entry {
     int16_t max_args;
     int16_t min_args;
@@ -62,7 +62,7 @@ struct instr_entry {
 
 typedef void (*efun_routine)();
 
-constexpr int NUM_EFUN_ROWS = 254;
+constexpr int NUM_EFUN_ROWS = 256;
 
 extern const std::array<efun_row, NUM_EFUN_ROWS> predefs;
 extern std::array<instr_entry, NUM_INSTRS> instrs;

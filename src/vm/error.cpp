@@ -29,8 +29,6 @@
 #include "base/assert.h"
 
 error_context* current_error_context = nullptr;
-int too_deep_error = 0;
-int max_eval_error = 0;
 int num_error = 0;
 int num_mudlib_error = 0;
 svalue catch_value = {T_NUMBER, 0, {.number = 0}};
@@ -642,12 +640,4 @@ array* get_svalue_trace() {
     }
     sp--;   // the caller receives the stack's reference
     return result;
-}
-
-// The efun throw(value): the value becomes what the innermost catch
-// returns.
-void f_throw() {
-    free_svalue(&catch_value);
-    catch_value = *sp--;
-    throw_error();
 }

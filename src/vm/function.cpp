@@ -241,29 +241,3 @@ funp* bind_funp(funp* f, object* ob) {
     free_funp(f);
     return n;
 }
-
-void f__evaluate() {
-    int n = st_num_arg;
-    svalue* f = sp - n + 1;
-    if (f->type != T_FUNCTION) {   // a plain value evaluates to itself
-        pop_n_elems(n - 1);
-        return;
-    }
-    if (current_object && (current_object->flags & O_DESTRUCTED)) {
-        pop_n_elems(n);
-        push_undefined();
-        return;
-    }
-    svalue* r = call_function_pointer(f->u.fp, n - 1);
-    // Only the pointer is left; the result takes its place.
-    free_svalue(sp);
-    *sp = *r;
-    *r = const0;
-}
-
-void f_bind() {
-    funp* f = sp[-1].u.fp;
-    funp* bound = bind_funp(f, sp->u.ob);
-    pop_stack();
-    sp->u.fp = bound;   // the stack's reference to f was handed to bind_funp
-}

@@ -58,8 +58,4 @@ int merge_arg_lists(int num_arg, array* arr, int start);
 // run LPC code (the master's permission apply).
 funp* bind_funp(funp* f, object* ob);
 
-// The efuns that call and rebind function values: evaluate (f, args ...)
-// and bind (f, ob).  They take their arguments from the stack
-// (st_num_arg of them) and leave one result.
-void f__evaluate();
-void f_bind();
+// The efuns evaluate (f, args ...) and bind (f, ob): efuns/functions.cpp.

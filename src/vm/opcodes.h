@@ -9,7 +9,7 @@
 // multi-byte operands are little-endian and read byte by byte.  Opcodes 0
 // to 119 are machine instructions; a byte of 120 or more in opcode position
 // is a call of the one-argument efun with that code.  Efuns with codes 225
-// to 351 are reached through the prefixes call_efun0 .. call_efunv followed
+// to 353 are reached through the prefixes call_efun0 .. call_efunv followed
 // by the byte code - 225.
 #pragma once
 
@@ -28,7 +28,7 @@ constexpr int NUM_MACHINE_INSTRS = 120;   // opcodes 0 .. 119
 constexpr int EFUN_FIRST_CODE = 120;      // first efun code
 constexpr int EFUN_LAST_ONE_BYTE = 224;   // last code emitted as a single byte
 constexpr int EFUN_PREFIX_BASE = 225;     // prefixed codes: operand = code - 225
-constexpr int EFUN_LAST_CODE = 351;
+constexpr int EFUN_LAST_CODE = 353;
 constexpr int NUM_INSTRS = EFUN_LAST_CODE + 1;
 constexpr int NUM_EFUNS = EFUN_LAST_CODE - EFUN_FIRST_CODE + 1;
 
@@ -91,7 +91,7 @@ inline constexpr operand_format opcode_operand_format[NUM_MACHINE_INSTRS] = {
 
 // The name of an instruction or efun for messages and traces: its
 // registered name without a leading "_", or "efun" and the code in decimal
-// when it has none.  Codes outside 0 .. 351 also print as "efun N".
+// when it has none.  Codes outside 0 .. 353 also print as "efun N".
 const char* query_instr_name(int code);
 
 // Registers the name and result type of a machine instruction (code below

@@ -103,6 +103,5 @@ int restore_object(object* ob, const char* file, int keep);
 // restore_object.  May run LPC code.
 void restore_object_from_line(object* ob, char* line, int keep);
 
-// The efuns: save_object(name, flag), restore_object(name, flag),
-// save_variable(value), restore_variable(string) are declared with the
-// efun table.
+// The efuns save_object(name, flag), restore_object(name, flag),
+// save_variable(value) and restore_variable(string): efuns/save.cpp.

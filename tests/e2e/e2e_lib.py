@@ -74,7 +74,10 @@ class Driver:
 
     def _start(self, driver, base, kinds):
         self.base = base
-        ports = "".join("external_port_%d : %s %d\n" % (i + 1, k, base + i + 1)
+        # A kind may carry a trailing word for its line ("telnet clients").
+        ports = "".join("external_port_%d : %s %d%s\n"
+                        % (i + 1, k.split()[0], base + i + 1,
+                           "".join(" " + w for w in k.split()[1:]))
                         for i, k in enumerate(kinds))
         cfg = os.path.join(self.dir, "config")
         with open(cfg, "w") as f:

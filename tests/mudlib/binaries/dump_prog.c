@@ -6,7 +6,7 @@
 mixed test_writes_with_every_flag() {
     CHECK_EQ(catch(dump_prog(this_object())), 0);
     CHECK_EQ(catch(dump_prog(this_object(), 1)), 0);
-    CHECK_EQ(catch(dump_prog(this_object(), 3, "/world/dump.txt")), 0);
+    CHECK_EQ(catch(dump_prog(this_object(), 3, "/objects/dump.txt")), 0);
     // A file argument that is not a string means the default file.
     CHECK_EQ(catch(dump_prog(this_object(), 2, 5)), 0);
     return 1;

@@ -1,5 +1,5 @@
 // Class definitions, new() with and without member values, member access.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 class point {
     int x;

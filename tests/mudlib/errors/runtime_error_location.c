@@ -1,6 +1,6 @@
 // A run-time error inside a catch names the file and line of the fault
 // through the line records.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int divide(int a, int b) {
     return a /

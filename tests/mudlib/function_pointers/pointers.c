@@ -1,5 +1,5 @@
 // Every form of function pointer and the ways to call them.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int base = 100;
 

@@ -1,5 +1,5 @@
 // Calls between functions, recursion, prototypes, varargs and spread arguments.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int later(int x);
 

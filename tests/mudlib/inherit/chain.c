@@ -1,6 +1,6 @@
 // Three levels, each with initialisers: the index space of every level
 // leaves out the inherited initialiser functions, and the calls land right.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/l2";
 

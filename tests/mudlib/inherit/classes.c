@@ -1,5 +1,5 @@
 // Classes of an inherited program keep their names and members here.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/shape";
 inherit "/inherit/lib/cls1";

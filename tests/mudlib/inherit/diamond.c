@@ -3,7 +3,7 @@
 #pragma warnings
 // expect-warning: Redeclaration of global variable 'counter'.
 // expect-warning: bump() inherited from both /inherit/lib/base.c (via /inherit/lib/right.c) and /inherit/lib/base.c (via /inherit/lib/left.c); using the definition in /inherit/lib/right.c.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/left";
 inherit "/inherit/lib/right";

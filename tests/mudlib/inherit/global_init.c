@@ -1,5 +1,5 @@
 // The inherited initialisers run first, then the own ones in source order.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/init";
 

@@ -1,5 +1,5 @@
 // A program without own initialisers still runs the inherited ones.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/init";
 

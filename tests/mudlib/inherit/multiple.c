@@ -2,7 +2,7 @@
 // caller, including the code of the earlier one.
 #pragma warnings
 // expect-warning: foo() inherited from both /inherit/lib/b.c and /inherit/lib/a.c; using the definition in /inherit/lib/b.c.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/a";
 inherit "/inherit/lib/b";

@@ -3,7 +3,7 @@
 #pragma warnings
 // expect-no-message: foo() inherited from both
 // expect-warning: who() inherited from both /inherit/lib/b.c and /inherit/lib/a.c
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/a";
 inherit "/inherit/lib/b";

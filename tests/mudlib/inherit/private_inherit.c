@@ -1,6 +1,6 @@
 // A private inherit makes the inherited names private to the inheriting
 // program: its own code uses them, programs inheriting it cannot.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/priv_inh";
 

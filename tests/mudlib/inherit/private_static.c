@@ -1,6 +1,6 @@
 // private functions and variables of an inherited program stay usable by
 // its own code; static and protected ones are callable from here.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/priv";
 

@@ -1,6 +1,6 @@
 // A prototype followed by an inherit that defines the function: the
 // inherited definition is used.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int foo();
 

@@ -2,7 +2,7 @@
 // keeps its own.
 #pragma warnings
 // expect-warning: Redeclaration of global variable 'plain_var'.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/inherit/lib/nmvar";
 

@@ -1,5 +1,5 @@
 // A static inherit keeps the functions callable from this program.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 static inherit "/inherit/lib/a";
 

@@ -1,6 +1,6 @@
 // Assignment operators on every target type, their results, and the
 // errors of refused combinations.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 mixed v(mixed x) { return x; }
 mixed err(function f) {

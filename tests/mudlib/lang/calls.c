@@ -1,6 +1,8 @@
 // call_other to this object and to another one: visibility by origin,
 // missing functions, extra arguments, the array form of the name, and
 // the object each kind of function pointer runs in.
+// Its own CHECK: this file tests a function named count, which the shared
+// test header also defines.
 #define CHECK(c) if (!(c)) return #c
 
 inherit ("/lang/" "lib/" + "pe") + "er";   // a constant string may be joined

@@ -1,6 +1,6 @@
 // Class values: identity, members as lvalues, classes inside classes,
 // arrays of classes, members reached through mixed, run-time errors.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 class inner {
     int n;

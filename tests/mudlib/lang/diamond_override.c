@@ -1,6 +1,6 @@
 // A diamond where one path overrides: the later inherit's definition
 // (the base one, reached through right2) wins for every caller.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/lang/lib/left2";
 inherit "/lang/lib/right2";

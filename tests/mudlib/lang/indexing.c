@@ -1,6 +1,6 @@
 // Indexing, reverse indexing, ranges and their lvalues, with the bounds
 // errors of each container.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 mixed v(mixed x) { return x; }
 mixed err(function f) {

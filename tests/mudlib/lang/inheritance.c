@@ -1,7 +1,7 @@
 // Which definition runs: overrides through three levels, prototypes
 // filled in below, nomask functions, own definitions of private names,
 // scoped calls by path and by type name, and calls by name.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/lang/lib/parent";
 inherit "/lang/lib/object";

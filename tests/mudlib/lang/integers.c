@@ -1,6 +1,6 @@
 // 32-bit integers: literals at the limits, wrap-around of every operator,
 // INT_MIN / -1 at run time and in folded constants and case labels.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int id(int x) { return x; }
 

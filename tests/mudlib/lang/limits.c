@@ -1,6 +1,6 @@
 // Control-stack and value-stack limits: the errors come as LPC errors,
 // are caught, and leave the machine usable.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int reached;
 

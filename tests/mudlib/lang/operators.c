@@ -1,6 +1,6 @@
 // Operators on every type pair: results, and the error text of each
 // refused pair.  mixed operands keep the compiler from judging the types.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 mixed v(mixed x) { return x; }
 

@@ -1,7 +1,7 @@
 // Tokens: numbers next to ranges, reals, character constants with every
 // escape, strings at the length limit, array open with a blank inside,
 // and asm, which ends the program text.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 mixed test_numbers_and_ranges() {
     int *a = ({ 0, 1, 2, 3, 4, 5, 6 });

@@ -1,7 +1,7 @@
 // Type rules that show at run time: promotions on initialisers and
 // assignments, 0 fitting every type, casts that convert nothing, the
 // run-time checks of typed arrays, folded sizeof of a literal.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int gi = 1.5;            // converted to int
 float gf = 2;            // converted to float

@@ -1,8 +1,7 @@
 // Visibility of functions to calls by name from another object, from the
 // object itself and from the driver, with modifiers given one by one and
 // through the global modifier list.
-#define CHECK(c) if (!(c)) return #c
-#define WAIT -1
+#include "/include/test.h"
 
 inherit "/lang/lib/peer";
 

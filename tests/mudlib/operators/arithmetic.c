@@ -1,5 +1,5 @@
 // Integer and float arithmetic, wrapping, folding and the small-push forms.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int id(int x) { return x; }
 

@@ -1,5 +1,5 @@
 // Assignment operators, indexing, ranges and lvalues.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int *garr;
 

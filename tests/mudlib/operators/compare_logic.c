@@ -1,5 +1,5 @@
 // Comparisons, && and || with short circuits, and the bitwise operators.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int calls;
 int touch(int v) { calls++; return v; }

@@ -1,5 +1,5 @@
 // String constants (packed and long forms), joining and comparison.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 mixed test_joining() {
     string s = "foo" "bar";

@@ -4,7 +4,7 @@
 // expect-warning: /preprocessor/blocks_pragmas.c line 8: Warning: Unknown #pragma, ignored.
 // expect-warning: /preprocessor/blocks_pragmas.c line 9: Warning: careful here
 // expect-no-message: syntax error
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 #pragma no_such_pragma
 #warn careful here
 #breakpoint

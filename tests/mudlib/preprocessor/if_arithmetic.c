@@ -1,7 +1,7 @@
 // #if arithmetic: number forms, every operator with its precedence, 32-bit
 // wrap-around including INT_MIN / -1, defined() and efun_defined(), and
 // names in conditions.  Each true condition adds its bit.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 #define TEN 10
 
 int bits = 0

@@ -1,7 +1,7 @@
 // Macro forms: arguments with parentheses, commas and literals, nested
 // calls, self-reference, stringizing, pasting inside and outside bodies,
 // continuation lines, redefinition, predefined macros.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 #define FIRST(a, b) a
 #define SECOND(a, b) b

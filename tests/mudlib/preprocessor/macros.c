@@ -1,6 +1,6 @@
 // Directives, macros with and without parameters, pasting, stringizing,
 // conditionals, includes and text blocks.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 #define TWICE(x) ((x) * 2)
 #define ADD3(a, b, c) (a + b + c)
 #define PASTE(a, b) a ## b

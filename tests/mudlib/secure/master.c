@@ -9,7 +9,7 @@
 
 // A test makes the next copy of the master fail to load by loading this.
 void create() {
-    if (find_object("/world/lib/break_master_reload"))
+    if (find_object("/objects/lib/break_master_reload"))
         throw("master copy refused\n");
 }
 
@@ -20,19 +20,19 @@ string get_root_uid() { return "Root"; }
 
 string get_bb_uid() { return "Backbone"; }
 
-// Objects below /world/lib/uid/NAME/ belong to NAME (and have no euid until
-// they set one), /world/bb to the backbone; everything else to Root.
+// Objects below /objects/lib/uid/NAME/ belong to NAME (and have no euid until
+// they set one), /objects/bb to the backbone; everything else to Root.
 string creator_file(string file) {
     string who, rest;
-    if (sscanf(file, "/world/lib/uid/%s/%s", who, rest) == 2)
+    if (sscanf(file, "/objects/lib/uid/%s/%s", who, rest) == 2)
         return who;
-    if (sscanf(file, "/world/lib/bb/%s", rest) == 1)
+    if (sscanf(file, "/objects/lib/bb/%s", rest) == 1)
         return "Backbone";
     return "Root";
 }
 
 int valid_object(object ob) {
-    return file_name(ob) != "/world/lib/denied";
+    return file_name(ob) != "/objects/lib/denied";
 }
 
 int valid_seteuid(object ob, string euid) {
@@ -50,10 +50,10 @@ int valid_shadow(object ob) {
 }
 
 int valid_hide(object ob) {
-    return sscanf(file_name(ob), "/world/lib/no_hide%*s") != 1;
+    return sscanf(file_name(ob), "/objects/lib/no_hide%*s") != 1;
 }
 
-// /secret is refused; /alias/X is redirected to /world/X; paths with
+// /secret is refused; /alias/X is redirected to /objects/X; paths with
 // "master-says-ok" are allowed whatever they are (the driver's own rule
 // still applies).
 mixed valid_read(string path, mixed caller, string fun) {
@@ -61,7 +61,7 @@ mixed valid_read(string path, mixed caller, string fun) {
     if (sscanf(path, "/secret/%s", rest) == 1 || path == "/secret")
         return 0;
     if (sscanf(path, "/alias/%s", rest) == 1)
-        return "/world/" + rest;
+        return "/objects/" + rest;
     return 1;
 }
 
@@ -70,9 +70,9 @@ mixed valid_write(string path, mixed caller, string fun) {
     if (sscanf(path, "/secret/%s", rest) == 1)
         return 0;
     if (sscanf(path, "/alias/%s", rest) == 1)
-        return "/world/" + rest;
+        return "/objects/" + rest;
     if (sscanf(path, "%sredirect-to-parent%s", rest, rest) == 2)
-        return "/world/../secure/master.c";
+        return "/objects/../secure/master.c";
     return 1;
 }
 
@@ -83,7 +83,7 @@ mixed compile_object(string name, int clone, mixed *args) {
     object ob;
     if (sscanf(name, "/virtual/%s", rest) != 1)
         return 0;
-    ob = clone_object("/world/lib/virtual_base");
+    ob = clone_object("/objects/lib/virtual_base");
     ob->setup(name, clone, args);
     return ob;
 }
@@ -97,7 +97,7 @@ int valid_save_binary(string file) {
 // Overrides are allowed, except in one file that makes the check itself
 // fail in the middle of the compilation.
 int valid_override(string file, string name, string main_file) {
-    if (file == "/world/lib/override_throws")
+    if (file == "/objects/lib/override_throws")
         throw("override check failed\n");
     return 1;
 }
@@ -136,9 +136,22 @@ void set_eflag(int n) { eflag_seen = n; }
 string *epilog(int eflag) {
     eflag_seen = eflag;
     RUNNER->start();
-    return ({ "/world/lib/preloaded", 42, "/world/lib/preload_error", "/world/lib/hb_at_start" });
+    return ({ "/objects/lib/preloaded", 42, "/objects/lib/preload_error", "/objects/lib/hb_at_start" });
 }
 
 void preload(string file) {
     load_object(file);
 }
+
+// LPC sockets: refused to objects below /sockets/lib/untrusted; every
+// other request is allowed.  The last request is kept for the tests.
+mixed *last_socket_request;
+mixed *query_last_socket_request() { return last_socket_request; }
+int valid_socket(object caller, string what, mixed *info) {
+    last_socket_request = ({ caller, what }) + info;
+    return !caller || sscanf(file_name(caller), "/sockets/lib/untrusted%*s") != 1;
+}
+
+// parse_command's word lists.
+string *parse_command_prepos_list() { return ({ "in front of", "in", "on", "with", "into", "from" }); }
+string parse_command_all_word() { return "all"; }

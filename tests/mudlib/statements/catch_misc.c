@@ -1,5 +1,5 @@
 // catch, time_expression, sscanf targets and global initialisers.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int gi = 6 * 7;
 string gs = "init";

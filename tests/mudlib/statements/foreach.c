@@ -1,5 +1,5 @@
 // foreach over arrays, mappings and strings; leaving it by break and return.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int gsum;
 mixed gkey;

@@ -1,5 +1,5 @@
 // if, else, the conditional expression and the compare-and-branch forms.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int pick(int a, int b) {
     if (a == b) return 0;

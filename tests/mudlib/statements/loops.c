@@ -1,5 +1,5 @@
 // while, do-while and for, with the fused loop instructions.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int g_count;
 

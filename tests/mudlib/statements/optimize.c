@@ -1,7 +1,7 @@
 // With the optimize pragma last reads of locals move their values; the
 // results must be those of plain copies.
 #pragma optimize
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int *keep;
 

@@ -1,6 +1,6 @@
 // sscanf assigns its conversions to the lvalues in the order written,
 // whatever kind each lvalue is.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int g;
 mixed *arr = ({ 0, 0 });

@@ -1,5 +1,5 @@
 // switch over numbers (direct and sorted tables, ranges) and strings.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int direct(int x) {
     switch (x) {

@@ -115,6 +115,24 @@ TEST_F(DriverConfigTest, ExternalPortSlots) {
     }
 }
 
+TEST_F(DriverConfigTest, ClientsWordTurnsOnTheClientOptionsOfTelnetPorts) {
+    read_config("external_port_1 : telnet 4000 clients\n"
+                "external_port_2 : telnet 4001\n"
+                "external_port_3 : telnet 4002 clientsx\n"
+                "external_port_4 : binary 4003 clients\n"
+                "external_port_5 :  telnet\t4004   clients  \n" + required_config_lines());
+    const bool on[] = {true, false, false, false, true};
+    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(port_client_options[i], on[i]);
+        EXPECT_EQ(external_port[i].port, 4000 + i);
+    }
+    EXPECT_EQ(external_port[3].kind, PORT_BINARY);
+    // Read again without the word: the switch goes off.
+    read_config("external_port_1 : telnet 4000\n" + required_config_lines());
+    EXPECT_FALSE(port_client_options[0]);
+}
+
 TEST_F(DriverConfigTest, PortNumberTakesTheFirstSlot) {
     read_config("port number : 3000\n"
                 "external_port_1 : binary 4000\n"

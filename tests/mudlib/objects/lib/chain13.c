@@ -1,0 +1,1 @@
+inherit "/objects/lib/chain14";

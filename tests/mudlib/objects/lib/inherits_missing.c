@@ -1,0 +1,1 @@
+inherit "/objects/lib/no_such_parent";

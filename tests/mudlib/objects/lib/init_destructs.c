@@ -1,0 +1,3 @@
+// Destructs itself when its init() runs.
+inherit "/objects/lib/thing";
+void init() { destruct(this_object()); }

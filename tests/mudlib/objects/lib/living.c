@@ -1,0 +1,3 @@
+// A living thing.
+inherit "/objects/lib/thing";
+void create() { enable_commands(); }

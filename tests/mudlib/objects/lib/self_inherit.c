@@ -1,0 +1,1 @@
+inherit "/objects/lib/self_inherit";

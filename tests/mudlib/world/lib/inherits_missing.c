@@ -1,1 +1,0 @@
-inherit "/world/lib/no_such_parent";

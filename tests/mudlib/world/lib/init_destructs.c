@@ -1,3 +1,0 @@
-// Destructs itself when its init() runs.
-inherit "/world/lib/thing";
-void init() { destruct(this_object()); }

@@ -1,3 +1,0 @@
-// A living thing.
-inherit "/world/lib/thing";
-void create() { enable_commands(); }

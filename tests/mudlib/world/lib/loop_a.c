@@ -1,1 +1,0 @@
-inherit "/world/lib/loop_b";
