@@ -57,7 +57,12 @@ def test_save_files_are_old_or_new_after_sigkill():
         threads = [threading.Thread(target=saver, args=(p, s, stop)) for p, s in zip(players, states)]
         for t in threads:
             t.start()
-        time.sleep(rng.uniform(0.2, 1.5))
+        # The kill comes once every player has saved at least once (on a
+        # loaded machine that takes a while), at a random moment after.
+        deadline = time.time() + 30
+        while time.time() < deadline and any(s["acked"] <= s["start"] for s in states):
+            time.sleep(0.01)
+        time.sleep(rng.uniform(0.0, 1.2))
         d.proc.kill()
         d.proc.wait()
         stop.set()

@@ -80,8 +80,15 @@ def test_save_while_out_of_descriptors():
         # them with (the kernel queues the rest).
         for _ in range(FD_LIMIT + 20):
             flood.append(socket.create_connection(("127.0.0.1", port), 5))
-        time.sleep(1.0)
-        saved, g2, why = a.save()
+        # The driver takes them in as it gets to them: wait until a save
+        # finds no descriptor left.
+        deadline = time.time() + 20
+        while True:
+            saved, g2, why = a.save()
+            if not saved or time.time() > deadline:
+                break
+            before = open(path, "rb").read()
+            time.sleep(0.2)
         assert not saved and "Could not open /data/p_alice.o.tmp for a save." in why, (saved, why)
         assert open(path, "rb").read() == before
         assert not [f for f in os.listdir(data) if f.endswith(".tmp")]
