@@ -111,6 +111,8 @@ class Player:
 
     def line(self, text, partial=False):
         self.recent.append(text)
+        if "you administer this world" in text:
+            self.soak.admin = self
         while text.startswith("> "):
             text = text[2:]
         if not partial:
@@ -203,12 +205,19 @@ class Player:
         await self.expect(lambda t: t.startswith('Type "help" for the commands.'))
         self.online = True
         self.soak.stats.logins += 1
+
         return task
 
     async def timed(self, text, pred):
+        """Sends a command and waits for its confirmation; one that never
+        comes is counted as lost and the player goes on."""
         t0 = time.monotonic()
         self.send(text)
-        got = await self.expect(pred)
+        try:
+            got = await self.expect(pred)
+        except AssertionError as e:
+            self.soak.stats.problem("lost", "no confirmation of %r: %s" % (text, e))
+            return ""
         self.soak.stats.rtt.append(time.monotonic() - t0)
         return got
 
@@ -275,6 +284,7 @@ class Soak:
         self.players = [Player(self, i) for i in range(n)]
         self.by_name = {p.name: p for p in self.players}
         self.stats = Stats()
+        self.admin = None
 
     def random_online(self, me):
         for _ in range(5):
@@ -326,10 +336,20 @@ async def main_async(args, d):
     # Let the last messages arrive, then everyone leaves.
     await asyncio.sleep(3)
     end_sample = sample(pid)
-    await asyncio.gather(*(p.quit(t) for p, t in zip(soak.players, tasks)))
+    admin_task = None
+    if args.leak_check and soak.admin:
+        admin_task = tasks[soak.players.index(soak.admin)]
+    await asyncio.gather(*(p.quit(t) for p, t in zip(soak.players, tasks) if t is not admin_task))
     stop_sampling = True
     await st
     after_quit = sample(pid)
+    if admin_task:
+        # The administrator ends the world: the driver exits the ordinary
+        # way, so the leak checker of a sanitizer build reports.
+        soak.admin.send("shutdown now")
+        await soak.admin.expect(lambda t: t == "<EOF>", 60)
+        await admin_task
+        await asyncio.get_running_loop().run_in_executor(None, d.proc.wait, 60)
     soak.verify_tells()
     return soak, samples, end_sample, after_quit, ramp
 
@@ -344,6 +364,8 @@ def main():
     ap.add_argument("--sample", type=float, default=5.0)
     ap.add_argument("--rss-growth", type=float, default=5.0)
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--leak-check", action="store_true",
+                    help="end with the administrator's shutdown and read the sanitizer's leak report")
     args = ap.parse_args()
     random.seed(args.seed)
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
@@ -374,16 +396,30 @@ def main():
               (samples[0][2], max(s[2] for s in samples), end_sample[1], after_quit[1]))
         print("driver processor time: %.1f s over the run (%.0f%% of one core)" %
               (cpu, 100 * cpu / max(1, samples[-1][0])))
+        leak_ok = True
+        if args.leak_check:
+            out = d.output()
+            reports = out.count("ERROR: LeakSanitizer") + out.count("ERROR: AddressSanitizer")
+            leak_ok = soak.admin is not None and d.proc.returncode is not None and reports == 0
+            print("shutdown by the administrator: driver status %s, sanitizer reports %d" %
+                  (d.proc.returncode, reports))
+            if reports:
+                print(out[out.find("ERROR: "):][:4000])
         for pr in st.problems:
             print("  " + pr)
         growth = 100.0 * (end_sample[0] - warm[1]) / warm[1]
         print("resident growth warm-up to end: %+.1f%%" % growth)
-        ok = (st.lost == st.duplicated == st.misrouted == st.disordered == 0 and d.alive()
+        ok = (st.lost == st.duplicated == st.misrouted == st.disordered == 0 and leak_ok
+              and (d.alive() or args.leak_check)
               and growth <= args.rss_growth and st.checked["say"] > 0 and st.checked["tell"] > 0)
         status = 0 if ok else 1
         print("1 passed, 0 failed" if ok else "0 passed, 1 failed")
     finally:
-        if not d.alive():
+        keep = os.environ.get("SOAK_KEEP_LOG")
+        if keep:
+            with open(keep, "w") as f:
+                f.write(d.output())
+        if not d.alive() and not args.leak_check:
             print(d.output()[-3000:])
         d.stop()
     sys.exit(status)
