@@ -1,5 +1,5 @@
-// tavern.c - an NPC who chats and answers, and a mug that comes back at
-// each reset when someone took it.
+// tavern.c - an NPC who chats and answers, and two mugs that come back
+// at each reset when someone took them.
 inherit "/std/room";
 
 void create() {
@@ -9,6 +9,7 @@ void create() {
     set_exits(([ "west": "/room/square" ]));
     add_detail(({ "bench", "benches" }), "Dark oak, carved with initials.\n");
     add_object("/obj/mara");
+    add_object("/obj/mug");
     add_object("/obj/mug");
     replace_program("/std/room");
 }

@@ -1,103 +1,50 @@
 // simul_efun.c - functions every object of the default world can call as
 // if they were efuns.
 
-private mapping upper = ([
-    "a": "A", "b": "B", "c": "C", "d": "D", "e": "E", "f": "F", "g": "G",
-    "h": "H", "i": "I", "j": "J", "k": "K", "l": "L", "m": "M", "n": "N",
-    "o": "O", "p": "P", "q": "Q", "r": "R", "s": "S", "t": "T", "u": "U",
-    "v": "V", "w": "W", "x": "X", "y": "Y", "z": "Z" ]);
-private mapping lower = ([ ]);
-
-void create() {
-    foreach (string l, string u in upper)
-        lower[u] = l;
-}
-
 // The name with its first letter in upper case.
 string cap_name(string name) {
-    string first;
     if (!name || name == "")
         return name;
-    first = upper[name[0..0]];
-    return (first ? first : name[0..0]) + name[1..];
+    return capitalize(name);
 }
 
 // The text with the letters A to Z made lower case.
 string lower_text(string text) {
-    string out = "";
-    int i, n;
-    if (!text)
-        return text;
-    n = sizeof(text);
-    for (i = 0; i < n; i++) {
-        string c = text[i..i];
-        string l = lower[c];
-        out += l ? l : c;
-    }
-    return out;
+    return text ? lower_case(text) : text;
 }
 
 // 1 when the text is 3 to 12 lower-case letters.
 int valid_name(string name) {
-    int n = 0;
-    if (!name)
-        return 0;
-    while (name != "") {
-        if (!upper[name[0..0]])
-            return 0;
-        name = name[1..];
-        n++;
-    }
-    return n >= 3 && n <= 12;
+    return name && regexp(name, "^[a-z]+$") && strlen(name) >= 3 && strlen(name) <= 12;
 }
 
 // 1 when the text is a word of lower-case letters, digits and '_' (at
 // most 30): what command, help topic and object names may be.  A word
 // can never climb out of the folder it is looked up in.
 int valid_word(string word) {
-    int i, n;
-    if (!word || (n = sizeof(word)) == 0 || n > 30)
-        return 0;
-    for (i = 0; i < n; i++) {
-        int c = word[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return 0;
-    }
-    return 1;
+    return word && strlen(word) <= 30 && regexp(word, "^[a-z0-9_]+$");
 }
 
 // The words of a text: its runs of letters, digits, '_' and '\''.
 string *explode_words(string text) {
     string *words = ({ });
-    int i, n, start = -1;
+    mixed *parts;
     if (!text)
         return words;
-    n = sizeof(text);
-    for (i = 0; i <= n; i++) {
-        int c = i < n ? text[i] : ' ';
-        int part = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                   (c >= '0' && c <= '9') || c == '_' || c == '\'';
-        if (part && start < 0)
-            start = i;
-        else if (!part && start >= 0) {
-            words += ({ text[start..i - 1] });
-            start = -1;
-        }
-    }
+    parts = reg_assoc(text, ({ "[A-Za-z0-9_']+" }), ({ 1 }));
+    for (int i = 1; i < sizeof(parts[0]); i += 2)
+        words += ({ parts[0][i] });
     return words;
 }
 
 // The text without blanks at either end.
 string trim(string text) {
-    int a = 0, b;
+    string inner;
     if (!text)
         return text;
-    b = sizeof(text) - 1;
-    while (a <= b && (text[a] == ' ' || text[a] == '\t'))
-        a++;
-    while (b >= a && (text[b] == ' ' || text[b] == '\t'))
-        b--;
-    return text[a..b];
+    if (sscanf(text, "%*([ \t]*)%([^ \t](.*[^ \t])?)", inner) != 2)
+        return "";
+    return inner;
 }
 
 // Words joined as "a, b and c" (or with another last joining word);
@@ -113,6 +60,27 @@ varargs string list_text(string *words, string conj) {
     if (!last)
         return "";
     return text == "" ? last : text + " " + (conj ? conj : "and") + " " + last;
+}
+
+// Typed text with its colour-token marks ("%^") broken up, for texts that
+// are shown to other players in colour.
+string typed(string text) {
+    return text ? replace_string(text, "%^", "% ^") : text;
+}
+
+// Short descriptions counted in words, the same ones together in the order
+// first met: "two pewter mugs and a leather bag"; "" for none.
+string count_text(string *shorts) {
+    string *order = ({ }), *words = ({ });
+    mapping counts = ([ ]);
+    foreach (string s in shorts) {
+        if (!counts[s])
+            order += ({ s });
+        counts[s]++;
+    }
+    foreach (string s in order)
+        words += ({ counts[s] == 1 ? s : query_num(counts[s]) + " " + pluralize(s) });
+    return list_text(words);
 }
 
 // A span of seconds in its largest whole unit: "12s", "5m", "3h", "2d".

@@ -9,9 +9,15 @@
 // may run for this body.
 //
 // The character is kept in /data/player_<name>.o with save_object: its
-// name, where it was, its title and how often it came into the world.
+// name, where it was, its title, how often it came into the world and
+// whether it sees colour.
 // The body saves on every move, on a lost link and on quitting, and a new
 // body restores the character and goes back to where it was.
+//
+// Texts for the player may carry colour tokens ("%^BOLD%^"): colourize()
+// turns them into terminal codes with terminal_colour when colour is on
+// and drops them when it is off.  Text a player typed has its token marks
+// broken up (typed()), so that nobody colours another player's screen.
 
 inherit "/std/living";
 #include <world.h>
@@ -22,6 +28,7 @@ inherit "/std/living";
 string location;
 string title;
 int logins;
+int colour;                     // 1: colour tokens become terminal codes
 
 // Not saved: the rank comes from the accounts at each login.
 static int admin;
@@ -46,6 +53,36 @@ int query_link_dead() {
 }
 
 string cap() { return cap_name(name); }
+
+int query_colour() { return colour; }
+
+// The terminal codes of the colour tokens.
+static mapping codes;
+mapping colour_codes() {
+    if (!codes) {
+        string esc = sprintf("%c", 27);
+        codes = ([ "RESET": esc + "[0m", "BOLD": esc + "[1m", "RED": esc + "[31m",
+                   "GREEN": esc + "[32m", "YELLOW": esc + "[33m", "BLUE": esc + "[34m",
+                   "MAGENTA": esc + "[35m", "CYAN": esc + "[36m" ]);
+    }
+    return codes;
+}
+
+// The text as this player sees it: its colour tokens as terminal codes,
+// or without them.
+string colourize(string text) {
+    string plain = "";
+    mapping m = colour_codes();
+    if (colour)
+        return terminal_colour(text, m);
+    foreach (string piece in explode(text, "%^"))
+        if (!m[piece])
+            plain += piece;
+    return plain;
+}
+
+// A message from elsewhere in the world, in this player's colours.
+void hear(string text) { tell_object(this_object(), colourize(text)); }
 
 string query_long() {
     return query_cap_name() + (title ? " " + title : "") + ".\n" +
@@ -107,6 +144,9 @@ int setup(string who, object login) {
         return 0;
     restore_me(who);
     admin = "/secure/accounts"->query_admin(who);
+    // The administrator edits the world's files with the whole editor.
+    if (admin)
+        catch (enable_wizard());
     logins++;
     enable_commands();
     set_living_name(name);
@@ -136,7 +176,7 @@ void look() {
         write("You float in nothingness.\n");
         return;
     }
-    write(env->describe(this_object()));
+    write(colourize(env->describe(this_object())));
 }
 
 
@@ -164,7 +204,14 @@ void move_player(mixed dest, string how) {
 void set_title(string text) {
     if (!trusted_caller())
         return;
-    title = text ? text[0..TITLE_MAX - 1] : 0;
+    // Titles show in other players' rooms: their token marks are broken.
+    title = text ? typed(text)[0..TITLE_MAX - 1] : 0;
+}
+
+void set_colour(int on) {
+    if (!trusted_caller())
+        return;
+    colour = on ? 1 : 0;
 }
 
 // Leaves the world: saved, and the body goes.  `told` is what the player

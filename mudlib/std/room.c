@@ -101,8 +101,9 @@ string presence_text(object ob) {
 }
 
 // What `viewer` sees on looking around: the short description, the long
-// one laid out in the room's width, and two labelled lines, the exits and
-// whoever else is here (left out when nobody is).
+// one laid out in the room's width, and labelled lines: the exits, the
+// things lying here counted in words, and whoever else is here (the last
+// two left out when there are none).
 string describe(object viewer) {
     string *here = ({ }), *things = ({ });
     string text, people;
@@ -114,10 +115,12 @@ string describe(object viewer) {
         else if (ob->query_short())
             things += ({ ob->query_short() });
     }
-    text = sprintf("%s\n%-=*s", short_desc, WIDTH, long_desc);
+    // The name is marked bold; the viewer's body shows the mark as a
+    // terminal code or drops it.
+    text = "%^BOLD%^" + short_desc + "%^RESET%^\n" + sprintf("%-=*s", WIDTH, long_desc);
     text += sprintf("  %-7s%-=*s\n", "Exits:", WIDTH - 9, exit_text() + ".");
     if (sizeof(things))
-        text += sprintf("  %-7s%-=*s\n", "Items:", WIDTH - 9, list_text(things) + ".");
+        text += sprintf("  %-7s%-=*s\n", "Items:", WIDTH - 9, count_text(things) + ".");
     people = list_text(here);
     if (people != "")
         text += sprintf("  %-7s%-=*s\n", "Here:", WIDTH - 9, people + ".");

@@ -93,6 +93,14 @@ void sigalrm_handler(int) { outoftime = 1; }
     error("Too long evaluation. Execution aborted.\n");
 }
 
+void charge_eval_cost(int64_t units) {
+    eval_left -= units;
+    if (eval_left < 0 || outoftime) [[unlikely]] {
+        check_pending_signal();
+        out_of_eval();
+    }
+}
+
 void reset_machine(int first) {
     csp = control_stack_empty;
     num_varargs = 0;

@@ -38,6 +38,10 @@ extern int st_num_arg;                 // argument count of the efun being execu
 // set outoftime (sigalrm_handler, base/signals.h).
 void set_eval(int64_t limit);
 int64_t get_eval();                    // instructions left in the budget
+// Charges `units` instructions' worth of work done inside an efun (the
+// backtracking of a regular-expression match) to the budget; raises
+// "Too long evaluation. Execution aborted.\n" when it is spent.
+void charge_eval_cost(int64_t units);
 void sigalrm_handler(int);
 
 // Runs bytecode from `address` until the frame on top at entry is popped.

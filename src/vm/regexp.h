@@ -22,10 +22,10 @@ struct regexp {
     const char* regmust;           // a literal every match contains (inside program), or null
     int regmlen;                   // length of regmust
     int progsize;                  // bytes in program
-    char program[1];               // the node program (g++ extension: longer in fact)
+    char program[];                // progsize bytes of node program (g++ extension)
 };
 
-// Who is compiling, which decides what happens to a compile error:
+// Who is compiling, which decides what happens to an error:
 //   1  efuns and sscanf: the caller raises regexp_error as an LPC error;
 //   2  the line editor: it tells the command giver
 //      "ed: regular expression error: <message>" with regexp_error;
@@ -44,6 +44,9 @@ regexp* regcomp(const char* pattern, int excompat);
 // setting its registers; 0 otherwise.  Charges its backtracking steps to the
 // evaluation budget, so it may raise "Too long evaluation".
 int regexec(regexp* prog, const char* subject);
+
+// The same, trying only a match that starts at the subject's first byte.
+int regexec_here(regexp* prog, const char* subject);
 
 // Writes `source` with "&", "\0" .. "\9" replaced by the registers of the
 // last match into `dest` (at most `room` bytes, zero-terminated).  Returns

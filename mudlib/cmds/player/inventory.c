@@ -6,12 +6,14 @@ string query_summary() { return "what you carry; or just i"; }
 
 int do_command(string arg) {
     object *things = all_inventory(this_player());
+    string *shorts = ({ });
     if (!sizeof(things)) {
         write("You carry nothing.\n");
         return 1;
     }
-    write("You carry:\n");
     foreach (object ob in things)
-        write("  " + ob->query_short() + "\n");
+        if (ob->query_short())
+            shorts += ({ ob->query_short() });
+    write("You carry " + (sizeof(shorts) ? count_text(shorts) : "nothing you can name") + ".\n");
     return 1;
 }

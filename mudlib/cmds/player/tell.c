@@ -20,7 +20,9 @@ int do_command(string arg) {
         write(target->cap() + " has lost the link and cannot hear you.\n");
         return 1;
     }
-    tell_object(target, this_player()->query_cap_name() + " tells you: " + text + "\n");
-    write("You tell " + target->cap() + ": " + text + "\n");
+    target->hear("%^MAGENTA%^" + this_player()->query_cap_name() + " tells you: " + typed(text) +
+                 "%^RESET%^\n");
+    write(this_player()->colourize("%^MAGENTA%^You tell " + target->cap() + ": " + typed(text) +
+                                   "%^RESET%^\n"));
     return 1;
 }
