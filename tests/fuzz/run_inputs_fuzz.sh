@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Exploratory runs of the input readers' mutation targets (restore_object,
-# sprintf formats, the configuration reader), longer than the unit suite's
+# sprintf formats, the configuration reader, regular expressions), longer than the unit suite's
 # and from a new seed, in the sanitizer build.
 # Usage: tests/fuzz/run_inputs_fuzz.sh [seconds-per-target [seed [build-dir]]]
 #        (defaults: 300, a random seed, build/asan)
@@ -20,7 +20,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 echo "seed $seed, $secs s per target"
 status=0
-for t in RestoreObject Sprintf Configuration; do
+for t in RestoreObject Sprintf Configuration Regexp; do
   "$dir/tests/unit_tests" --gtest_filter="HardenInputs.$t*" || status=1
 done
 ls build/fuzz/findings

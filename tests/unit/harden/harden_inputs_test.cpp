@@ -18,6 +18,7 @@
 #include "harden/harden_fuzz.h"
 #include "harden/harden_inputs.h"
 #include "values/svalue.h"
+#include "vm/regexp.h"
 #include "world/save_object.h"
 
 namespace {
@@ -144,6 +145,34 @@ const std::vector<std::string> config_tokens = {
     "maximum string length : ", "fd6 kind : ", "%s%n", "\xff", std::string(1, '\0'),
 };
 
+// The regular-expression compiler and matcher: the input is a pattern,
+// then after the first newline a subject to match and substitute into.
+void run_regexp(const std::string& input) {
+    std::string pattern = input.substr(0, input.find('\n'));
+    std::string subject = pattern.size() < input.size() ? input.substr(pattern.size() + 1) : "subject text";
+    pattern = pattern.c_str();   // as an LPC string: up to the first zero
+    subject = subject.c_str();
+    int saved_user = regexp_user;
+    regexp_user = 0;   // errors are only kept, not reported
+    regexp* prog = regcomp(pattern.c_str(), static_cast<int>(input.size() & 1));
+    regexp_user = saved_user;
+    if (!prog) return;
+    set_eval(max_cost);
+    under_error_context([&] {
+        if (regexec(prog, subject.c_str())) {
+            char out[256];
+            regsub(prog, "<&|\\1|\\9|\\\\>", out, static_cast<int>(sizeof out));
+        }
+        regexec_here(prog, subject.c_str());
+    });
+    regfree(prog);
+}
+
+const std::vector<std::string> regexp_seeds = {
+    "^a.*b$\naxxb", "\\(ab\\)*c\nababc", "(a|b)+[0-9]?\nabba7", "[^a-z]+\nABC", "x\\{2,3\\}\nxxx",
+    "\\<word\\>\na word here", "(((((a)))))\na", "[]a]\n]", "a**\naaa", "(a*)*b\naaaaaaaaaaaaaaaaaaaaaaaac",
+};
+
 class HardenInputs : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -196,6 +225,14 @@ TEST_F(HardenInputs, SprintfFormatsFormatOrFailCleanly) {
 TEST_F(HardenInputs, ConfigurationReaderReadsOrRefuses) {
     harden::input_target t{"config", config_seeds, config_tokens, run_config};
     EXPECT_GT(harden::run_input_target(t).cases, 0);
+}
+
+TEST_F(HardenInputs, RegexpPatternsCompileOrFailCleanly) {
+    harden::input_target t{"regexp", regexp_seeds,
+                           {"(", ")", "\\(", "\\)", "[", "]", "*", "+", "?", "|", "^", "$", ".", "\\",
+                            "\\<", "\\>", "\\{", "\\}", "[^", "a*", "(a|b)*", "\n"},
+                           run_regexp};
+    EXPECT_GT(run_quietly(t), 0);
 }
 
 }  // namespace
