@@ -17,6 +17,7 @@
 #include "vm/frame.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
+#include "vm/world_hooks.h"
 #include "values/object.h"
 
 int call_origin = 0;
@@ -237,12 +238,16 @@ svalue* safe_apply(const char* name, object* ob, int n, int origin) {
         pop_n_elems(n);
         return nullptr;
     }
+    // The called function may already have dropped some of the arguments
+    // (it declares fewer parameters), so the stack is cut back to below
+    // them rather than by their count.
+    svalue* below_args = sp - n;
     svalue* result;
     try {
         result = apply(name, ob, n, origin);
     } catch (const lpc_unwind&) {
         restore_context(&econ);
-        pop_n_elems(n);
+        pop_n_elems(static_cast<int>(sp - below_args));
         result = nullptr;
     }
     pop_context(&econ);
@@ -310,8 +315,8 @@ array* call_all_other(array* arr, const char* name, int n) {
         if (v->type == T_OBJECT)
             ob = v->u.ob;
         else if (v->type == T_STRING) {
-            ob = find_object2(v->u.string);
-            if (ob && !object_visible(ob))
+            ob = vm_world.find_object2(v->u.string);
+            if (ob && !vm_world.object_visible(ob))
                 ob = nullptr;
         } else
             continue;
@@ -358,8 +363,8 @@ void process_efun_callback(int pos, function_to_call* ftc, int code) {
     if (obarg->type == T_OBJECT) {
         ob = obarg->u.ob;
     } else if (obarg->type == T_STRING) {
-        ob = find_object(obarg->u.string);
-        if (ob && !object_visible(ob))
+        ob = vm_world.find_object2(obarg->u.string);
+        if (ob && !vm_world.object_visible(ob))
             ob = nullptr;
     }
     if (!ob || (ob->flags & O_DESTRUCTED))
