@@ -12,6 +12,9 @@ command -v telnet >/dev/null 2>&1 || need+=(telnet)
 # MCCP2 compression and the JSON of GMCP.
 [ -e /usr/include/zlib.h ] || need+=(zlib1g-dev)
 [ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+# TLS ports, and the openssl command that makes a test certificate.
+[ -e /usr/include/openssl/ssl.h ] || need+=(libssl-dev)
+command -v openssl >/dev/null 2>&1 || need+=(openssl)
 # A real mud client for the end-to-end test of the client options.
 [ -e /usr/games/tt++ ] || need+=(tintin++)
 if [ ${#need[@]} -gt 0 ]; then

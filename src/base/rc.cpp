@@ -26,6 +26,9 @@ int config_int[NUM_CONFIG_INTS];
 int max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 port_def external_port[NUM_EXTERNAL_PORTS];
 bool port_client_options[NUM_EXTERNAL_PORTS];
+bool port_tls[NUM_EXTERNAL_PORTS];
+char* tls_certificate_file = nullptr;
+char* tls_key_file = nullptr;
 char* config_file_path = nullptr;
 
 // Longest line, counting its newline, and the most one read may take.
@@ -225,11 +228,38 @@ static bool parse_port_spec(const char* value, char* kind, int* port, const char
     return true;
 }
 
-// The word that turns on the mud-client options of a telnet port.
-static bool is_client_options_word(const char* rest) {
-    static const char word[] = "clients";
-    size_t n = sizeof word - 1;
-    return strncmp(rest, word, n) == 0 && (rest[n] == '\0' || is_line_blank(rest[n]));
+// Whether the words after the port number hold `word` (words are
+// separated by blanks; other words are left alone).
+static bool has_port_word(const char* rest, const char* word) {
+    size_t n = strlen(word);
+    for (const char* s = skip_line_blanks(rest); *s; s = skip_line_blanks(s)) {
+        size_t len = 0;
+        while (s[len] && !is_line_blank(s[len]))
+            len++;
+        if (len == n && strncmp(s, word, n) == 0)
+            return true;
+        s += len;
+    }
+    return false;
+}
+
+// The words a port line may carry after its number.
+static const char* const port_words[] = {"clients", "tls"};
+
+// A word that is none of the known ones is ignored, as it always was, but
+// said: a misspelt "tls" must not pass for a port in the clear unnoticed.
+static void warn_unknown_port_words(int n, const char* rest) {
+    for (const char* s = skip_line_blanks(rest); *s; s = skip_line_blanks(s)) {
+        size_t len = 0;
+        while (s[len] && !is_line_blank(s[len]))
+            len++;
+        bool known = false;
+        for (const char* w : port_words)
+            known = known || (strlen(w) == len && strncmp(s, w, len) == 0);
+        if (!known)
+            fprintf(stderr, "Warning: unknown word '%.*s' in external_port_%d ignored\n", (int)len, s, n);
+        s += len;
+    }
 }
 
 static int port_kind_of(const char* word) {
@@ -249,6 +279,7 @@ static void scan_external_ports(bool have_port_number) {
         external_port[0].port = port;
         external_port[0].fd = -1;
         port_client_options[0] = false;
+        port_tls[0] = false;
         first = 2;
         if (scan_config_line("external_port_1 : %[^\n]", value, 0))
             fprintf(stderr,
@@ -261,6 +292,7 @@ static void scan_external_ports(bool have_port_number) {
         slot.kind = PORT_UNDEFINED;
         slot.fd = -1;
         port_client_options[n - 1] = false;
+        port_tls[n - 1] = false;
         char pattern[64];
         snprintf(pattern, sizeof pattern, "external_port_%i : %%[^\n]", n);
         if (!scan_config_line(pattern, value, 0))
@@ -278,7 +310,33 @@ static void scan_external_ports(bool have_port_number) {
             config_exit();
         }
         slot.port = port;
-        port_client_options[n - 1] = slot.kind == PORT_TELNET && is_client_options_word(rest);
+        port_client_options[n - 1] = slot.kind == PORT_TELNET && has_port_word(rest, "clients");
+        port_tls[n - 1] = has_port_word(rest, "tls");
+        warn_unknown_port_words(n, rest);
+    }
+}
+
+// "tls certificate file" and "tls key file": optional, but a port with the
+// word tls needs both.  Relative names are taken from where the driver
+// starts (like "mudlib directory"), so they are made absolute before the
+// driver changes into the mudlib.
+static void scan_tls_files() {
+    char value[VALUE_BUFFER_SIZE];
+    char** dest[] = {&tls_certificate_file, &tls_key_file};
+    const char* patterns[] = {"tls certificate file : %[^\n]", "tls key file : %[^\n]"};
+    bool wanted = false;
+    for (bool t : port_tls)
+        wanted = wanted || t;
+    for (int i = 0; i < 2; i++) {
+        free(*dest[i]);
+        *dest[i] = nullptr;
+        if (scan_config_line(patterns[i], value, 0))
+            *dest[i] = make_absolute_path(value);
+        else if (wanted) {
+            fprintf(stderr, "*Error in config file: a port has the word tls but the line\n\t%.*s\nis missing.\n",
+                    (int)(strchr(patterns[i], ':') - patterns[i] - 1), patterns[i]);
+            config_exit();
+        }
     }
 }
 
@@ -346,6 +404,7 @@ static void scan_all_keys() {
         max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 
     scan_external_ports(have_port_number);
+    scan_tls_files();
 
     config_int[CFG_EVALUATOR_STACK_SIZE] = 1000;
     config_int[CFG_MAX_LOCAL_VARIABLES] = 25;

@@ -95,6 +95,13 @@ extern port_def external_port[NUM_EXTERNAL_PORTS];
 // there are offered the options of today's mud clients (GMCP, MSSP, MCCP2,
 // CHARSET, BINARY, EOR, the terminal-type cycle).
 extern bool port_client_options[NUM_EXTERNAL_PORTS];
+// Port slots whose line has the word "tls": connections there speak TLS
+// under the port's own protocol.
+extern bool port_tls[NUM_EXTERNAL_PORTS];
+// "tls certificate file" and "tls key file" as absolute paths (malloced),
+// or null when not given.  A tls port needs both.
+extern char* tls_certificate_file;
+extern char* tls_key_file;
 
 // Absolute path of the configuration file that was opened, recorded before
 // the driver leaves its start directory; null before set_defaults().

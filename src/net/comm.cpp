@@ -33,6 +33,7 @@
 #include "net/mccp.h"
 #include "net/sockets.h"
 #include "net/telnet.h"
+#include "net/tls.h"
 #include "base/clock.h"
 #include "world/net_hooks.h"
 #include "world/master.h"
@@ -62,7 +63,7 @@ int inherited_fd6 = -1;
 namespace {
 
 // What one entry of the poll set stands for.
-enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR, PK_LPC_SOCKET };
+enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR, PK_LPC_SOCKET, PK_HANDSHAKE };
 
 struct poll_who {
     poll_kind kind;
@@ -108,6 +109,8 @@ bool still_holds(object* ob, interactive* ip) {
     return !(ob->flags & O_DESTRUCTED) && ob->interactive == ip;
 }
 
+void new_user(int which, int fd, const sockaddr_in& addr, tls_conn* tls);
+
 // Accepts one connection on port slot `which`; false when none was waiting.
 bool new_user_handler(int which) {
     sockaddr_in addr;
@@ -130,15 +133,33 @@ bool new_user_handler(int which) {
         close(fd);
         return true;
     }
+    if (port_tls[which])
+        tls_begin_handshake(which, fd, addr);   // a user once it is done
+    else
+        new_user(which, fd, addr, nullptr);
+    return true;
+}
+
+// Closes a socket that never became a connection.
+void drop_socket(int fd, tls_conn* tls) {
+    if (tls)
+        tls_end(tls, fd);
+    close(fd);
+}
+
+// Makes the connection of an accepted socket (its TLS handshake done, on
+// a tls port) and offers it to the master.
+void new_user(int which, int fd, const sockaddr_in& addr, tls_conn* tls) {
     if (!master_ob || (master_ob->flags & O_DESTRUCTED)) {
-        close(fd);
-        return true;
+        drop_socket(fd, tls);
+        return;
     }
     int slot = free_user_slot();
     interactive* ip = static_cast<interactive*>(calloc(1, sizeof(interactive)));
     ip->owner = master_ob;
     ip->port_kind = external_port[which].kind;
     ip->fd = fd;
+    ip->tls = tls;
     ip->addr = addr;
     ip->local_port = external_port[which].port;
     ip->port_slot = which;
@@ -170,9 +191,9 @@ bool new_user_handler(int which) {
         all_users[slot] = nullptr;
         num_user--;
         free_string(ip->prompt);
-        close(fd);
+        drop_socket(fd, tls);
         free(ip);
-        return true;
+        return;
     }
     master->interactive = ip;
     master->flags |= O_ONCE_INTERACTIVE;
@@ -224,19 +245,19 @@ bool new_user_handler(int which) {
                 send_prompt_mark(ip);
         }
         restore_command_giver();
-        return true;
+        return;
     }
     if (master->interactive == ip) {
         remove_interactive(master, 0);
     } else if (all_users[slot] == ip) {
         // connect() moved the connection with exec(): it lives on with its
         // new owner, which holds the reference now.
-        return true;
+        return;
     }
     // Otherwise the connection was removed while connect() ran (the master
     // was destructed): the reference went with it, so none is released here.
     debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
-    return true;
+    return;
 }
 
 // One value in the saved-value text; undefined when it cannot be read.
@@ -362,7 +383,7 @@ void read_user(interactive* ip) {
         into = reinterpret_cast<char*>(scratch);
         break;
     }
-    ssize_t n = recv(ip->fd, into, want, 0);
+    ssize_t n = user_recv(ip, into, want);
     if (n == 0 || (n < 0 && errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)) {
         link_dead(ip);
         return;
@@ -454,11 +475,29 @@ bool ring_put(interactive* ip, const char* text, int len, bool add_cr, bool doub
     return true;
 }
 
+// Input that was read from the socket but not yet by the connection.
+bool user_input_held(interactive* ip) {
+    return ip->tls && tls_buffered(ip->tls) && !(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY));
+}
+
 int ring_room(interactive* ip) {
     return OUT_RING_SIZE - ip->out_length;
 }
 
 }  // namespace
+
+void new_user_over_tls(int port_slot, int fd, const sockaddr_in& addr, tls_conn* tls) {
+    new_user(port_slot, fd, addr, tls);
+}
+
+ssize_t user_recv(interactive* ip, void* buf, size_t n) {
+    return ip->tls ? tls_recv(ip->tls, ip->fd, buf, n) : recv(ip->fd, buf, n, 0);
+}
+
+ssize_t user_send(interactive* ip, const void* buf, size_t n, int flags) {
+    // Out-of-band data has no meaning inside a TLS stream.
+    return ip->tls ? tls_send(ip->tls, ip->fd, buf, n) : send(ip->fd, buf, n, flags);
+}
 
 void check_inherited_fd6() {
     inherited_fd6 = -1;
@@ -482,6 +521,7 @@ void init_user_conn() {
         lim.rlim_cur = lim.rlim_max;
         setrlimit(RLIMIT_NOFILE, &lim);
     }
+    tls_init();
     for (int i = 0; i < NUM_EXTERNAL_PORTS; i++) {
         port_def* p = &external_port[i];
         p->in_packets = p->in_volume = p->out_packets = p->out_volume = 0;
@@ -565,7 +605,7 @@ void make_selectmasks() {
         short ev = 0;
         if (!(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY)))
             ev |= POLLIN;
-        if (ip->out_length > 0 || mccp_wire_waiting(ip))
+        if (ip->out_length > 0 || mccp_wire_waiting(ip) || (ip->tls && tls_wants_write(ip->tls)))
             ev |= POLLOUT;
         if (ip->conn_flags & CF_LINK_DEAD)
             ev |= POLLIN;   // seen at once, so that it is removed
@@ -573,6 +613,13 @@ void make_selectmasks() {
             continue;
         poll_set.push_back({ip->fd, ev, 0});
         poll_whom.push_back({PK_USER, i});
+    }
+    for (int i = 0; i < tls_handshake_slots(); i++) {
+        int fd = -1;
+        if (short ev = tls_handshake_events(i, &fd)) {
+            poll_set.push_back({fd, ev, 0});
+            poll_whom.push_back({PK_HANDSHAKE, i});
+        }
     }
     if (addr_server_fd >= 0) {
         poll_set.push_back({addr_server_fd, POLLIN, 0});
@@ -589,9 +636,11 @@ void make_selectmasks() {
 
 int wait_for_sockets(int timeout_ms) {
     // No waiting while there is work: a link-dead user to remove, or a
-    // command already in a buffer (it runs in this turn's command pass).
+    // command already in a buffer (it runs in this turn's command pass),
+    // or input decrypted already, of which the socket will say nothing.
     for (int i = 0; i < user_slots && timeout_ms > 0; i++)
-        if (all_users[i] && (all_users[i]->conn_flags & (CF_LINK_DEAD | CF_COMMAND_READY)))
+        if (all_users[i] && ((all_users[i]->conn_flags & (CF_LINK_DEAD | CF_COMMAND_READY)) ||
+                             user_input_held(all_users[i])))
             timeout_ms = 0;
     int n = poll(poll_set.data(), poll_set.size(), timeout_ms);
     if (n < 0) {
@@ -623,7 +672,7 @@ void process_io() {
             continue;
         }
         short rev = poll_set[k].revents;
-        if (rev & (POLLIN | POLLHUP | POLLERR)) {
+        if ((rev & (POLLIN | POLLHUP | POLLERR)) || user_input_held(ip)) {
             read_user(ip);
             ip = all_users[poll_whom[k].index];
             if (!ip || ip->fd != poll_set[k].fd)
@@ -632,6 +681,9 @@ void process_io() {
         if ((rev & POLLOUT) && !(ip->conn_flags & (CF_CLOSING | CF_LINK_DEAD)))
             flush_message(ip);
     }
+    for (size_t k = 0; k < count; k++)
+        if (poll_whom[k].kind == PK_HANDSHAKE && poll_set[k].revents)
+            tls_handshake_ready(poll_whom[k].index, poll_set[k].fd, poll_set[k].revents);
     for (size_t k = 0; k < count; k++)
         if (poll_whom[k].kind == PK_ADDR && (poll_set[k].revents & (POLLIN | POLLHUP | POLLERR)) &&
             addr_server_fd == poll_set[k].fd)
@@ -715,6 +767,10 @@ bool cmd_in_buf(interactive* ip) {
 }
 
 int flush_message(interactive* ip) {
+    if (ip->tls && !tls_drain(ip->tls, ip->fd)) {
+        ip->conn_flags |= CF_LINK_DEAD;
+        return 0;
+    }
     if (mccp_busy(ip))
         return mccp_flush(ip);
     while (ip->out_length > 0) {
@@ -727,7 +783,7 @@ int flush_message(interactive* ip) {
             flags |= MSG_OOB;
             ip->urgent_next = 0;
         }
-        ssize_t n = send(ip->fd, ip->out_ring + ip->out_read, chunk, flags);
+        ssize_t n = user_send(ip, ip->out_ring + ip->out_read, chunk, flags);
         if (n < 0) {
             if (errno == EWOULDBLOCK || errno == EAGAIN)
                 return 1;
@@ -896,6 +952,10 @@ void remove_interactive(object* ob, int destructed) {
     if (ip->snooper) {
         ip->snooper->flags &= ~O_SNOOPING;
         ip->snooper = nullptr;
+    }
+    if (ip->tls) {
+        tls_end(ip->tls, ip->fd);
+        ip->tls = nullptr;
     }
     if (close(ip->fd) < 0)
         debug_message("System Error: %s:%s\n", "remove_interactive: close", strerror(errno));
