@@ -27,6 +27,7 @@ int max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 port_def external_port[NUM_EXTERNAL_PORTS];
 bool port_client_options[NUM_EXTERNAL_PORTS];
 bool port_tls[NUM_EXTERNAL_PORTS];
+int port_family[NUM_EXTERNAL_PORTS];
 char* tls_certificate_file = nullptr;
 char* tls_key_file = nullptr;
 char* config_file_path = nullptr;
@@ -244,7 +245,7 @@ static bool has_port_word(const char* rest, const char* word) {
 }
 
 // The words a port line may carry after its number.
-static const char* const port_words[] = {"clients", "tls"};
+static const char* const port_words[] = {"clients", "tls", "ipv6", "ipv6only"};
 
 // A word that is none of the known ones is ignored, as it always was, but
 // said: a misspelt "tls" must not pass for a port in the clear unnoticed.
@@ -280,6 +281,7 @@ static void scan_external_ports(bool have_port_number) {
         external_port[0].fd = -1;
         port_client_options[0] = false;
         port_tls[0] = false;
+        port_family[0] = PORT_IPV4;
         first = 2;
         if (scan_config_line("external_port_1 : %[^\n]", value, 0))
             fprintf(stderr,
@@ -293,6 +295,7 @@ static void scan_external_ports(bool have_port_number) {
         slot.fd = -1;
         port_client_options[n - 1] = false;
         port_tls[n - 1] = false;
+        port_family[n - 1] = PORT_IPV4;
         char pattern[64];
         snprintf(pattern, sizeof pattern, "external_port_%i : %%[^\n]", n);
         if (!scan_config_line(pattern, value, 0))
@@ -312,6 +315,9 @@ static void scan_external_ports(bool have_port_number) {
         slot.port = port;
         port_client_options[n - 1] = slot.kind == PORT_TELNET && has_port_word(rest, "clients");
         port_tls[n - 1] = has_port_word(rest, "tls");
+        port_family[n - 1] = has_port_word(rest, "ipv6only") ? PORT_IPV6_ONLY
+                             : has_port_word(rest, "ipv6")   ? PORT_IPV6_DUAL
+                                                             : PORT_IPV4;
         warn_unknown_port_words(n, rest);
     }
 }

@@ -98,6 +98,13 @@ extern bool port_client_options[NUM_EXTERNAL_PORTS];
 // Port slots whose line has the word "tls": connections there speak TLS
 // under the port's own protocol.
 extern bool port_tls[NUM_EXTERNAL_PORTS];
+// The address family a port listens on: PORT_IPV4; with the word "ipv6",
+// PORT_IPV6_DUAL (IPv6 and IPv4 on one socket); with "ipv6only",
+// PORT_IPV6_ONLY.
+constexpr int PORT_IPV4 = 0;
+constexpr int PORT_IPV6_DUAL = 1;
+constexpr int PORT_IPV6_ONLY = 2;
+extern int port_family[NUM_EXTERNAL_PORTS];
 // "tls certificate file" and "tls key file" as absolute paths (malloced),
 // or null when not given.  A tls port needs both.
 extern char* tls_certificate_file;

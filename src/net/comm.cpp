@@ -109,20 +109,21 @@ bool still_holds(object* ob, interactive* ip) {
     return !(ob->flags & O_DESTRUCTED) && ob->interactive == ip;
 }
 
-void new_user(int which, int fd, const sockaddr_in& addr, tls_conn* tls);
+void new_user(int which, int fd, const peer_address& addr, tls_conn* tls);
 
 // Accepts one connection on port slot `which`; false when none was waiting.
 bool new_user_handler(int which) {
-    sockaddr_in addr;
-    socklen_t len = sizeof(addr);
+    sockaddr_storage ss;
+    socklen_t len = sizeof(ss);
     if (external_port[which].fd < 0)
         return false;
-    int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&ss), &len);
     if (fd < 0) {
         if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
             note_accept_failure(errno);
         return false;
     }
+    peer_address addr = peer_from(ss);
     if (too_many_logins_from(addr)) {
         refuse_surplus_login(fd, addr);
         return true;
@@ -149,7 +150,7 @@ void drop_socket(int fd, tls_conn* tls) {
 
 // Makes the connection of an accepted socket (its TLS handshake done, on
 // a tls port) and offers it to the master.
-void new_user(int which, int fd, const sockaddr_in& addr, tls_conn* tls) {
+void new_user(int which, int fd, const peer_address& addr, tls_conn* tls) {
     if (!master_ob || (master_ob->flags & O_DESTRUCTED)) {
         drop_socket(fd, tls);
         return;
@@ -160,7 +161,8 @@ void new_user(int which, int fd, const sockaddr_in& addr, tls_conn* tls) {
     ip->port_kind = external_port[which].kind;
     ip->fd = fd;
     ip->tls = tls;
-    ip->addr = addr;
+    ip->addr = addr.v4;
+    ip->peer = addr;
     ip->local_port = external_port[which].port;
     ip->port_slot = which;
     ip->prompt = make_shared_string("> ");
@@ -256,7 +258,7 @@ void new_user(int which, int fd, const sockaddr_in& addr, tls_conn* tls) {
     }
     // Otherwise the connection was removed while connect() ran (the master
     // was destructed): the reference went with it, so none is released here.
-    debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
+    debug_message("Connection from %s aborted.\n", addr.text);
     return;
 }
 
@@ -486,7 +488,7 @@ int ring_room(interactive* ip) {
 
 }  // namespace
 
-void new_user_over_tls(int port_slot, int fd, const sockaddr_in& addr, tls_conn* tls) {
+void new_user_over_tls(int port_slot, int fd, const peer_address& addr, tls_conn* tls) {
     new_user(port_slot, fd, addr, tls);
 }
 
@@ -528,29 +530,11 @@ void init_user_conn() {
         p->fd = -1;
         if (!p->port)
             continue;
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        const char* tag = "";
+        int status = 0;
+        int fd = open_listener(port_family[i], p->port, config_str[CFG_MUD_IP], &tag, &status);
         if (fd < 0)
-            port_failure("init_user_conn: socket", 1);
-        int one = 1;
-        if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) < 0)
-            port_failure("init_user_conn: setsockopt", 2);
-        sockaddr_in sin;
-        memset(&sin, 0, sizeof(sin));
-        sin.sin_family = AF_INET;
-        sin.sin_port = htons(p->port);
-        sin.sin_addr.s_addr = INADDR_ANY;
-        const char* ip = config_str[CFG_MUD_IP];
-        if (ip && *ip)
-            inet_pton(AF_INET, ip, &sin.sin_addr);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof(sin)) < 0)
-            port_failure("init_user_conn: bind", 3);
-        socklen_t len = sizeof(sin);
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &len) < 0)
-            port_failure("init_user_conn: getsockname", 4);
-        if (set_nonblocking(fd) < 0)
-            port_failure("init_user_conn: set_socket_nonblocking 1", 8);
-        if (listen(fd, 128) < 0)
-            port_failure("init_user_conn: listen", 10);
+            port_failure(tag, status);
         p->fd = fd;
     }
     if (inherited_fd6 < 0)
@@ -1058,7 +1042,7 @@ const char* query_ip_number(object* ob) {
         ob = command_giver;
     if (!ob || (ob->flags & O_DESTRUCTED) || !ob->interactive)
         return nullptr;
-    return inet_ntoa(ob->interactive->addr.sin_addr);
+    return ob->interactive->peer.text;
 }
 
 const char* query_ip_name(object* ob) {
@@ -1066,8 +1050,9 @@ const char* query_ip_name(object* ob) {
         ob = command_giver;
     if (!ob || (ob->flags & O_DESTRUCTED) || !ob->interactive)
         return nullptr;
-    const char* name = cached_host_name(ob->interactive->addr.sin_addr.s_addr);
-    return name ? name : inet_ntoa(ob->interactive->addr.sin_addr);
+    const interactive* ip = ob->interactive;
+    const char* name = ip->peer.v6 ? nullptr : cached_host_name(ip->addr.sin_addr.s_addr);
+    return name ? name : ip->peer.text;
 }
 
 const char* query_host_name() {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "net/addresses.h"
 #include "values/svalue.h"
 
 struct object;
@@ -81,6 +82,7 @@ struct interactive {
     int slot;                      // index in all_users
     client_options* options;       // mud-client options (ports with the switch), or null
     tls_conn* tls;                 // TLS session under the socket (tls ports), or null
+    peer_address peer;             // the peer, IPv4 or IPv6 (addr holds IPv4 peers)
 };
 
 // The connection table.  Slots are null when free; it grows by 10.

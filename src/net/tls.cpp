@@ -57,7 +57,7 @@ struct handshake {
     tls_conn* tls;    // null: slot free
     int fd;
     int port_slot;
-    sockaddr_in addr;
+    peer_address addr;
     steady::time_point started;
 };
 
@@ -162,10 +162,10 @@ void drop_handshake(int i) {
     handshakes_busy--;
 }
 
-int handshakes_from(const sockaddr_in& addr) {
+int handshakes_from(const peer_address& addr) {
     int n = 0;
     for (const handshake& h : handshakes)
-        if (h.tls && h.addr.sin_addr.s_addr == addr.sin_addr.s_addr)
+        if (h.tls && same_host(h.addr, addr))
             n++;
     return n;
 }
@@ -199,7 +199,7 @@ void tls_init() {
         tls_setup_failure("tls key file (it does not match the certificate)", key);
 }
 
-void tls_begin_handshake(int port_slot, int fd, const sockaddr_in& addr) {
+void tls_begin_handshake(int port_slot, int fd, const peer_address& addr) {
     int limit = max_logins_per_address;
     if (!server_ctx || handshakes_busy >= MAX_HANDSHAKES ||
         (limit > 0 && handshakes_from(addr) >= limit)) {
@@ -264,7 +264,7 @@ void tls_handshake_ready(int i, int fd, short revents) {
     // Application bytes that came with the last handshake message.
     decrypt(t);
     int slot = h.port_slot;
-    sockaddr_in addr = h.addr;
+    peer_address addr = h.addr;
     h.tls = nullptr;
     h.fd = -1;
     handshakes_busy--;

@@ -9,7 +9,7 @@
 // (telnet, binary, ascii, MUD) runs unchanged.
 #pragma once
 
-#include <netinet/in.h>
+#include "net/addresses.h"
 #include <poll.h>
 #include <sys/types.h>
 
@@ -22,7 +22,7 @@ void tls_init();
 
 // A socket accepted on a tls port: its handshake starts.  The socket is
 // closed at once when too many handshakes are in flight.
-void tls_begin_handshake(int port_slot, int fd, const sockaddr_in& addr);
+void tls_begin_handshake(int port_slot, int fd, const peer_address& addr);
 
 // The handshake stage in the backend's wait: slots 0 .. count-1, each with
 // its socket and the events it waits for (0: slot free).  Handshakes
@@ -34,7 +34,7 @@ short tls_handshake_events(int i, int* fd);
 void tls_handshake_ready(int i, int fd, short revents);
 
 // Defined by the connection layer: a connection whose handshake is done.
-void new_user_over_tls(int port_slot, int fd, const sockaddr_in& addr, tls_conn* tls);
+void new_user_over_tls(int port_slot, int fd, const peer_address& addr, tls_conn* tls);
 
 // The shim.  tls_recv and tls_send answer like recv and send on a
 // non-blocking socket (-1 with errno EAGAIN when nothing can be done now;

@@ -121,7 +121,7 @@ TEST_F(DriverConfigTest, ClientsWordTurnsOnTheClientOptionsOfTelnetPorts) {
     EXPECT_FALSE(port_client_options[0]);
 }
 
-TEST_F(DriverConfigTest, TlsWordAndItsFiles) {
+TEST_F(DriverConfigTest, TlsAndIpv6WordsAndTheTlsFiles) {
     read_config("external_port_1 : telnet 4000 tls clients\n"
                 "external_port_2 : telnet 4001 clients\n"
                 "external_port_3 : MUD 4002   tls\n"
@@ -141,6 +141,13 @@ TEST_F(DriverConfigTest, TlsWordAndItsFiles) {
     // Relative names are made absolute before the driver changes directory.
     EXPECT_EQ(tls_key_file[0], '/');
     EXPECT_NE(strstr(tls_key_file, "/relative/key.pem"), nullptr);
+    read_config("external_port_1 : telnet 4000 ipv6\n"
+                "external_port_2 : telnet 4001 tls ipv6only\n"
+                "external_port_3 : binary 4002 ipv6x\n"
+                "tls certificate file : c\ntls key file : k\n" + required_config_lines());
+    const int family[] = {PORT_IPV6_DUAL, PORT_IPV6_ONLY, PORT_IPV4, PORT_IPV4, PORT_IPV4};
+    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++)
+        EXPECT_EQ(port_family[i], family[i]) << i;
     read_config("external_port_1 : telnet 4000\n" + required_config_lines());
     EXPECT_FALSE(port_tls[0]);
     EXPECT_EQ(tls_key_file, nullptr);
