@@ -28,6 +28,8 @@ port_def external_port[NUM_EXTERNAL_PORTS];
 bool port_client_options[NUM_EXTERNAL_PORTS];
 bool port_tls[NUM_EXTERNAL_PORTS];
 int port_family[NUM_EXTERNAL_PORTS];
+bool port_websocket[NUM_EXTERNAL_PORTS];
+char* web_client_file = nullptr;
 char* tls_certificate_file = nullptr;
 char* tls_key_file = nullptr;
 char* config_file_path = nullptr;
@@ -245,7 +247,7 @@ static bool has_port_word(const char* rest, const char* word) {
 }
 
 // The words a port line may carry after its number.
-static const char* const port_words[] = {"clients", "tls", "ipv6", "ipv6only"};
+static const char* const port_words[] = {"clients", "tls", "ipv6", "ipv6only", "websocket"};
 
 // A word that is none of the known ones is ignored, as it always was, but
 // said: a misspelt "tls" must not pass for a port in the clear unnoticed.
@@ -281,6 +283,7 @@ static void scan_external_ports(bool have_port_number) {
         external_port[0].fd = -1;
         port_client_options[0] = false;
         port_tls[0] = false;
+        port_websocket[0] = false;
         port_family[0] = PORT_IPV4;
         first = 2;
         if (scan_config_line("external_port_1 : %[^\n]", value, 0))
@@ -295,6 +298,7 @@ static void scan_external_ports(bool have_port_number) {
         slot.fd = -1;
         port_client_options[n - 1] = false;
         port_tls[n - 1] = false;
+        port_websocket[n - 1] = false;
         port_family[n - 1] = PORT_IPV4;
         char pattern[64];
         snprintf(pattern, sizeof pattern, "external_port_%i : %%[^\n]", n);
@@ -315,6 +319,11 @@ static void scan_external_ports(bool have_port_number) {
         slot.port = port;
         port_client_options[n - 1] = slot.kind == PORT_TELNET && has_port_word(rest, "clients");
         port_tls[n - 1] = has_port_word(rest, "tls");
+        port_websocket[n - 1] = has_port_word(rest, "websocket");
+        if (port_websocket[n - 1] && slot.kind != PORT_TELNET) {
+            fprintf(stderr, "The word websocket needs a telnet port: external_port_%d\n", n);
+            config_exit();
+        }
         port_family[n - 1] = has_port_word(rest, "ipv6only") ? PORT_IPV6_ONLY
                              : has_port_word(rest, "ipv6")   ? PORT_IPV6_DUAL
                                                              : PORT_IPV4;
@@ -344,6 +353,15 @@ static void scan_tls_files() {
             config_exit();
         }
     }
+}
+
+// "web client file": the page of the websocket ports (optional).
+static void scan_web_client_file() {
+    char value[VALUE_BUFFER_SIZE];
+    free(web_client_file);
+    web_client_file = nullptr;
+    if (scan_config_line("web client file : %[^\n]", value, 0))
+        web_client_file = make_absolute_path(value);
 }
 
 static void scan_all_keys() {
@@ -411,6 +429,7 @@ static void scan_all_keys() {
 
     scan_external_ports(have_port_number);
     scan_tls_files();
+    scan_web_client_file();
 
     config_int[CFG_EVALUATOR_STACK_SIZE] = 1000;
     config_int[CFG_MAX_LOCAL_VARIABLES] = 25;

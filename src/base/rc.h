@@ -105,6 +105,11 @@ constexpr int PORT_IPV4 = 0;
 constexpr int PORT_IPV6_DUAL = 1;
 constexpr int PORT_IPV6_ONLY = 2;
 extern int port_family[NUM_EXTERNAL_PORTS];
+// Telnet port slots whose line has the word "websocket": the telnet
+// stream travels in WebSocket frames, and the port serves the web client
+// page named by "web client file" (absolute, malloced; null when not given).
+extern bool port_websocket[NUM_EXTERNAL_PORTS];
+extern char* web_client_file;
 // "tls certificate file" and "tls key file" as absolute paths (malloced),
 // or null when not given.  A tls port needs both.
 extern char* tls_certificate_file;

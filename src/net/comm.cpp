@@ -33,7 +33,9 @@
 #include "net/mccp.h"
 #include "net/sockets.h"
 #include "net/telnet.h"
+#include "net/handshakes.h"
 #include "net/tls.h"
+#include "net/websocket.h"
 #include "base/clock.h"
 #include "world/net_hooks.h"
 #include "world/master.h"
@@ -109,7 +111,7 @@ bool still_holds(object* ob, interactive* ip) {
     return !(ob->flags & O_DESTRUCTED) && ob->interactive == ip;
 }
 
-void new_user(int which, int fd, const peer_address& addr, tls_conn* tls);
+void new_user(int which, int fd, const peer_address& addr, tls_conn* tls, ws_conn* ws);
 
 // Accepts one connection on port slot `which`; false when none was waiting.
 bool new_user_handler(int which) {
@@ -134,15 +136,19 @@ bool new_user_handler(int which) {
         close(fd);
         return true;
     }
-    if (port_tls[which])
-        tls_begin_handshake(which, fd, addr);   // a user once it is done
+    if (port_needs_handshake(which))
+        begin_handshake(which, fd, addr);   // a user once it is through
     else
-        new_user(which, fd, addr, nullptr);
+        new_user(which, fd, addr, nullptr, nullptr);
     return true;
 }
 
 // Closes a socket that never became a connection.
-void drop_socket(int fd, tls_conn* tls) {
+void drop_socket(int fd, tls_conn* tls, ws_conn* ws) {
+    if (ws) {
+        ws_end(ws, tls, fd);
+        ws_free(ws);
+    }
     if (tls)
         tls_end(tls, fd);
     close(fd);
@@ -150,9 +156,9 @@ void drop_socket(int fd, tls_conn* tls) {
 
 // Makes the connection of an accepted socket (its TLS handshake done, on
 // a tls port) and offers it to the master.
-void new_user(int which, int fd, const peer_address& addr, tls_conn* tls) {
+void new_user(int which, int fd, const peer_address& addr, tls_conn* tls, ws_conn* ws) {
     if (!master_ob || (master_ob->flags & O_DESTRUCTED)) {
-        drop_socket(fd, tls);
+        drop_socket(fd, tls, ws);
         return;
     }
     int slot = free_user_slot();
@@ -161,6 +167,7 @@ void new_user(int which, int fd, const peer_address& addr, tls_conn* tls) {
     ip->port_kind = external_port[which].kind;
     ip->fd = fd;
     ip->tls = tls;
+    ip->ws = ws;
     ip->addr = addr.v4;
     ip->peer = addr;
     ip->local_port = external_port[which].port;
@@ -193,7 +200,7 @@ void new_user(int which, int fd, const peer_address& addr, tls_conn* tls) {
         all_users[slot] = nullptr;
         num_user--;
         free_string(ip->prompt);
-        drop_socket(fd, tls);
+        drop_socket(fd, tls, ws);
         free(ip);
         return;
     }
@@ -479,7 +486,8 @@ bool ring_put(interactive* ip, const char* text, int len, bool add_cr, bool doub
 
 // Input that was read from the socket but not yet by the connection.
 bool user_input_held(interactive* ip) {
-    return ip->tls && tls_buffered(ip->tls) && !(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY));
+    bool held = (ip->ws && ws_buffered(ip->ws)) || (!ip->ws && ip->tls && tls_buffered(ip->tls));
+    return held && !(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY));
 }
 
 int ring_room(interactive* ip) {
@@ -488,17 +496,16 @@ int ring_room(interactive* ip) {
 
 }  // namespace
 
-void new_user_over_tls(int port_slot, int fd, const peer_address& addr, tls_conn* tls) {
-    new_user(port_slot, fd, addr, tls);
+void new_user_over(int which, int fd, const peer_address& addr, tls_conn* tls, ws_conn* ws) {
+    new_user(which, fd, addr, tls, ws);
 }
 
 ssize_t user_recv(interactive* ip, void* buf, size_t n) {
-    return ip->tls ? tls_recv(ip->tls, ip->fd, buf, n) : recv(ip->fd, buf, n, 0);
+    return ip->ws ? ws_recv(ip->ws, ip->tls, ip->fd, buf, n) : stream_recv(ip->tls, ip->fd, buf, n);
 }
 
 ssize_t user_send(interactive* ip, const void* buf, size_t n, int flags) {
-    // Out-of-band data has no meaning inside a TLS stream.
-    return ip->tls ? tls_send(ip->tls, ip->fd, buf, n) : send(ip->fd, buf, n, flags);
+    return ip->ws ? ws_send(ip->ws, ip->tls, ip->fd, buf, n) : stream_send(ip->tls, ip->fd, buf, n, flags);
 }
 
 void check_inherited_fd6() {
@@ -524,6 +531,7 @@ void init_user_conn() {
         setrlimit(RLIMIT_NOFILE, &lim);
     }
     tls_init();
+    websocket_init();
     for (int i = 0; i < NUM_EXTERNAL_PORTS; i++) {
         port_def* p = &external_port[i];
         p->in_packets = p->in_volume = p->out_packets = p->out_volume = 0;
@@ -589,7 +597,8 @@ void make_selectmasks() {
         short ev = 0;
         if (!(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY)))
             ev |= POLLIN;
-        if (ip->out_length > 0 || mccp_wire_waiting(ip) || (ip->tls && tls_wants_write(ip->tls)))
+        if (ip->out_length > 0 || mccp_wire_waiting(ip) || (ip->tls && tls_wants_write(ip->tls)) ||
+            (ip->ws && ws_wants_write(ip->ws)))
             ev |= POLLOUT;
         if (ip->conn_flags & CF_LINK_DEAD)
             ev |= POLLIN;   // seen at once, so that it is removed
@@ -598,9 +607,9 @@ void make_selectmasks() {
         poll_set.push_back({ip->fd, ev, 0});
         poll_whom.push_back({PK_USER, i});
     }
-    for (int i = 0; i < tls_handshake_slots(); i++) {
+    for (int i = 0; i < handshake_slots(); i++) {
         int fd = -1;
-        if (short ev = tls_handshake_events(i, &fd)) {
+        if (short ev = handshake_events(i, &fd)) {
             poll_set.push_back({fd, ev, 0});
             poll_whom.push_back({PK_HANDSHAKE, i});
         }
@@ -667,7 +676,7 @@ void process_io() {
     }
     for (size_t k = 0; k < count; k++)
         if (poll_whom[k].kind == PK_HANDSHAKE && poll_set[k].revents)
-            tls_handshake_ready(poll_whom[k].index, poll_set[k].fd, poll_set[k].revents);
+            handshake_ready(poll_whom[k].index, poll_set[k].fd, poll_set[k].revents);
     for (size_t k = 0; k < count; k++)
         if (poll_whom[k].kind == PK_ADDR && (poll_set[k].revents & (POLLIN | POLLHUP | POLLERR)) &&
             addr_server_fd == poll_set[k].fd)
@@ -751,7 +760,7 @@ bool cmd_in_buf(interactive* ip) {
 }
 
 int flush_message(interactive* ip) {
-    if (ip->tls && !tls_drain(ip->tls, ip->fd)) {
+    if (ip->ws ? !ws_drain(ip->ws, ip->tls, ip->fd) : ip->tls && !tls_drain(ip->tls, ip->fd)) {
         ip->conn_flags |= CF_LINK_DEAD;
         return 0;
     }
@@ -936,6 +945,11 @@ void remove_interactive(object* ob, int destructed) {
     if (ip->snooper) {
         ip->snooper->flags &= ~O_SNOOPING;
         ip->snooper = nullptr;
+    }
+    if (ip->ws) {
+        ws_end(ip->ws, ip->tls, ip->fd);
+        ws_free(ip->ws);
+        ip->ws = nullptr;
     }
     if (ip->tls) {
         tls_end(ip->tls, ip->fd);

@@ -21,6 +21,7 @@ struct sentence;
 struct array;
 struct client_options;
 struct tls_conn;
+struct ws_conn;
 
 constexpr int INPUT_BUF_SIZE = 2048;
 constexpr int OUT_RING_SIZE = 4096;
@@ -83,6 +84,7 @@ struct interactive {
     client_options* options;       // mud-client options (ports with the switch), or null
     tls_conn* tls;                 // TLS session under the socket (tls ports), or null
     peer_address peer;             // the peer, IPv4 or IPv6 (addr holds IPv4 peers)
+    ws_conn* ws;                   // WebSocket framing (websocket ports), or null
 };
 
 // The connection table.  Slots are null when free; it grows by 10.
@@ -160,8 +162,8 @@ void set_linemode(interactive* ip);
 // Stores an input_to/get_char sentence; 0 when refused (sentence freed).
 int set_call(object* ob, sentence* sent, int flags);
 
-// The connection's socket, through its TLS session when it has one;
-// answers like recv and send on a non-blocking socket.
+// The connection's socket, through its WebSocket framing and TLS session
+// when it has them; answers like recv and send on a non-blocking socket.
 ssize_t user_recv(interactive* ip, void* buf, size_t n);
 ssize_t user_send(interactive* ip, const void* buf, size_t n, int flags);
 

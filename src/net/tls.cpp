@@ -5,7 +5,7 @@
 // takes from another what OpenSSL wrote; so no OpenSSL call ever waits on
 // the socket, and a peer that stops halfway, sends garbage or never
 // finishes costs one slot of the handshake table until it fails, closes or
-// passes the time limit.  Decrypted bytes are taken from the socket only
+// passes the time limit of the handshake stage.  Decrypted bytes are taken from the socket only
 // when the last ones are used up, so what one connection holds stays small.
 #include "net/tls.h"
 
@@ -17,7 +17,6 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,29 +39,12 @@ struct tls_conn {
 
 namespace {
 
-using steady = std::chrono::steady_clock;
-
-// A handshake that takes longer is dropped.
-constexpr auto HANDSHAKE_LIMIT = std::chrono::seconds(30);
-// Handshakes in flight at once; beyond, new sockets are closed.
-constexpr int MAX_HANDSHAKES = 1024;
 // Encrypted output held for a slow socket; beyond, sends would block.
 constexpr size_t WIRE_LIMIT = 64 * 1024;
 // Bytes taken from the socket in one read.
 constexpr size_t READ_CHUNK = 16 * 1024;
 
 SSL_CTX* server_ctx = nullptr;
-
-struct handshake {
-    tls_conn* tls;    // null: slot free
-    int fd;
-    int port_slot;
-    peer_address addr;
-    steady::time_point started;
-};
-
-std::vector<handshake> handshakes;
-int handshakes_busy = 0;
 
 // The text of OpenSSL's oldest queued error (it names a reason and a
 // routine, never data from the files), and the queue emptied.
@@ -153,23 +135,6 @@ void free_session(tls_conn* t) {
     delete t;
 }
 
-void drop_handshake(int i) {
-    handshake& h = handshakes[i];
-    free_session(h.tls);
-    close(h.fd);
-    h.tls = nullptr;
-    h.fd = -1;
-    handshakes_busy--;
-}
-
-int handshakes_from(const peer_address& addr) {
-    int n = 0;
-    for (const handshake& h : handshakes)
-        if (h.tls && same_host(h.addr, addr))
-            n++;
-    return n;
-}
-
 }  // namespace
 
 void tls_init() {
@@ -199,51 +164,20 @@ void tls_init() {
         tls_setup_failure("tls key file (it does not match the certificate)", key);
 }
 
-void tls_begin_handshake(int port_slot, int fd, const peer_address& addr) {
-    int limit = max_logins_per_address;
-    if (!server_ctx || handshakes_busy >= MAX_HANDSHAKES ||
-        (limit > 0 && handshakes_from(addr) >= limit)) {
-        close(fd);
-        return;
-    }
+bool tls_ready() {
+    return server_ctx != nullptr;
+}
+
+tls_conn* tls_new() {
+    if (!server_ctx)
+        return nullptr;
     tls_conn* t = new_session();
-    if (!t) {
+    if (!t)
         ERR_clear_error();
-        close(fd);
-        return;
-    }
-    size_t i = 0;
-    while (i < handshakes.size() && handshakes[i].tls)
-        i++;
-    if (i == handshakes.size())
-        handshakes.push_back({});
-    handshakes[i] = {t, fd, port_slot, addr, steady::now()};
-    handshakes_busy++;
+    return t;
 }
 
-int tls_handshake_slots() {
-    return static_cast<int>(handshakes.size());
-}
-
-short tls_handshake_events(int i, int* fd) {
-    handshake& h = handshakes[i];
-    if (!h.tls)
-        return 0;
-    if (steady::now() - h.started > HANDSHAKE_LIMIT) {
-        drop_handshake(i);
-        return 0;
-    }
-    *fd = h.fd;
-    return POLLIN | (tls_wants_write(h.tls) ? POLLOUT : 0);
-}
-
-void tls_handshake_ready(int i, int fd, short revents) {
-    if (i < 0 || i >= static_cast<int>(handshakes.size()))
-        return;
-    handshake& h = handshakes[i];
-    if (!h.tls || h.fd != fd)
-        return;
-    tls_conn* t = h.tls;
+int tls_handshake_step(tls_conn* t, int fd, short revents) {
     if (revents & (POLLIN | POLLHUP | POLLERR))
         pull(t, fd);
     int r = SSL_do_handshake(t->ssl);
@@ -255,20 +189,17 @@ void tls_handshake_ready(int i, int fd, short revents) {
             t->failed = true;
         ERR_clear_error();
     }
-    if (!tls_drain(t, fd) || t->failed || (t->eof && !done)) {
-        drop_handshake(i);
-        return;
-    }
+    if (!tls_drain(t, fd) || t->failed || (t->eof && !done))
+        return -1;
     if (!done)
-        return;
+        return 0;
     // Application bytes that came with the last handshake message.
     decrypt(t);
-    int slot = h.port_slot;
-    peer_address addr = h.addr;
-    h.tls = nullptr;
-    h.fd = -1;
-    handshakes_busy--;
-    new_user_over_tls(slot, fd, addr, t);
+    return 1;
+}
+
+void tls_free(tls_conn* t) {
+    free_session(t);
 }
 
 ssize_t tls_recv(tls_conn* t, int fd, void* buf, size_t n) {
@@ -356,4 +287,13 @@ void tls_end(tls_conn* t, int fd) {
     }
     ERR_clear_error();
     free_session(t);
+}
+
+ssize_t stream_recv(tls_conn* t, int fd, void* buf, size_t n) {
+    return t ? tls_recv(t, fd, buf, n) : recv(fd, buf, n, 0);
+}
+
+ssize_t stream_send(tls_conn* t, int fd, const void* buf, size_t n, int flags) {
+    // Out-of-band data has no meaning inside a TLS stream.
+    return t ? tls_send(t, fd, buf, n) : send(fd, buf, n, flags | MSG_NOSIGNAL);
 }
