@@ -10,8 +10,9 @@
 // The command files, until the driver can list a folder.
 #define PLAYER_LIST ({ "colour", "drop", "emote", "examine", "get", "go", "help", "inventory", \
                        "look", "put", "quit", "say", "score", "take", "tell", "title", "who" })
-#define ADMIN_LIST ({ "ban", "clone", "destruct", "eval", "goto", "kick", "mem", "people", \
-                      "reload", "shutdown", "snoop", "status", "unban", "update", "uptime" })
+#define ADMIN_LIST ({ "ban", "cat", "clone", "destruct", "ed", "eval", "goto", "kick", "ls", \
+                      "mem", "more", "people", "reload", "shutdown", "snoop", "status", "unban", \
+                      "update", "uptime" })
 
 static string *player_cmds, *admin_cmds;
 

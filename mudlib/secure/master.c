@@ -3,7 +3,8 @@
 //
 // Policy: the objects under /secure act as root; everyone may read the
 // whole mudlib; only root objects may write, and only below /data and
-// /log.  A new connection is given to a fresh login object.  Only the
+// /log; a character's body writes its own save file, the administrator's
+// also the rooms, bases, objects and help texts.  A new connection is given to a fresh login object.  Only the
 // master makes login objects, and a character's body is made only for a
 // connection at the login.  The commands under /cmds/admin/ run only for
 // the administrator's own body, typed by its own connection
@@ -79,21 +80,55 @@ int valid_read(string path, object caller, string fun) {
     return 1;
 }
 
-// Writing is for root objects, and only into the data and log areas; a
-// character's body may also write its own save file.
+// The parts of the world the administrator may change (with the editor):
+// rooms, the shared bases, objects and help texts.  /secure, the data and
+// the logs stay root's.
+private int admin_area(string path) {
+    return path[0..5] == "/room/" || path[0..4] == "/std/" || path[0..4] == "/obj/" ||
+           path[0..5] == "/help/";
+}
+
+// A character's body, whatever uid it was given, writes only its own save
+// file, and the administrator's body also the rooms, bases, objects and
+// help texts.  Otherwise writing is for root objects, and only into the
+// data and log areas.
 int valid_write(string path, object caller, string fun) {
+    string name;
     if (!caller)
         return 0;
     if (path[0] != '/')
         path = "/" + path;
-    if (getuid(caller) != "Root") {
-        string name;
-        if (fun != "save_object" || file_name(caller)[0..11] != "/obj/player#")
-            return 0;
+    if (file_name(caller)[0..11] == "/obj/player#") {
+        if (admin_body(caller) && admin_area(path))
+            return 1;
         name = caller->query_name();
-        return name && path == "/data/player_" + name + ".o";
+        return fun == "save_object" && name && path == "/data/player_" + name + ".o";
     }
+    if (getuid(caller) != "Root")
+        return 0;
     return path[0..5] == "/data/" || path[0..4] == "/log/";
+}
+
+// The line editor: a name typed without a leading "/" starts at the root;
+// a buffer left open when the administrator's body goes is kept in
+// /data/ed_<name>.dead; the editor's options are kept while the world runs.
+string make_path_absolute(string path) { return "/" + path; }
+
+string get_save_file_name(string file, object who) {
+    return admin_body(who) ? "/data/ed_" + who->query_name() + ".dead" : 0;
+}
+
+static mapping ed_setups = ([ ]);
+
+int retrieve_ed_setup(object who) {
+    return who && admin_body(who) ? ed_setups[who->query_name()] : 0;
+}
+
+int save_ed_setup(object who, int setup) {
+    if (!admin_body(who))
+        return 0;
+    ed_setups[who->query_name()] = setup;
+    return 1;
 }
 
 // Only the disguise may shadow, and only a character's body.

@@ -144,6 +144,9 @@ int setup(string who, object login) {
         return 0;
     restore_me(who);
     admin = "/secure/accounts"->query_admin(who);
+    // The administrator edits the world's files with the whole editor.
+    if (admin)
+        catch (enable_wizard());
     logins++;
     enable_commands();
     set_living_name(name);

@@ -13,6 +13,7 @@
 #include "driver/shutdown.h"
 #include "efuns/driver_hooks.h"
 #include "base/fatal.h"
+#include "editor/ed.h"
 #include "efuns/not_built.h"
 #include "net/editor_hooks.h"
 #include "net/links.h"
@@ -26,9 +27,9 @@ void install_floor_links() {
     install_world_links();
     install_net_links();
     driver_hooks.shutdown_now = shutdownTarvo;
-    // The line editor and LPC sockets answer through their stand-ins
-    // (efuns/not_built.cpp) until they are built; the real definitions
-    // replace those at link time.
+    // LPC sockets answer through their stand-ins (efuns/not_built.cpp)
+    // until they are built; the real definitions replace those at link
+    // time.
     net_hooks.save_ed_buffer = save_ed_buffer;
     net_hooks.close_referencing_sockets = close_referencing_sockets;
     editor_hooks.ed_cmd = ed_cmd;

@@ -1,6 +1,6 @@
 // efuns/not_built.cpp - the hooks of features that are not built yet:
-// saved program binaries, the line editor, LPC sockets, regular
-// expressions in sscanf and the parse_command matcher.
+// saved program binaries, LPC sockets, regular expressions in sscanf and
+// the parse_command matcher.
 //
 // Each stand-in is weak, so the real definition replaces it at link time
 // once the feature exists.  A hook whose caller must get a result raises
@@ -22,11 +22,6 @@
 // save_binary pragma writes nothing.
 NOT_BUILT void init_binaries(int, char**) {}
 NOT_BUILT void glue_save_binary(program*, const char*, size_t, const char*, size_t) {}
-
-// The line editor: no user has an editor open, so there is no command to
-// pass on and no buffer to save.
-NOT_BUILT void ed_cmd(char*) {}
-NOT_BUILT void save_ed_buffer(object*) {}
 
 // LPC sockets: none are ever open.
 NOT_BUILT void close_all_lpc_sockets() {}

@@ -31,6 +31,15 @@ and "expect-no-message" are other names of "expect-load-error",
 "expect-output" and "expect-no-output" (compile messages reach the output
 through the master's log_error).
 
+Scratch-copy fixtures: "// scratch-symlink: LINK TARGET" makes LINK (in
+the copy) a symbolic link to TARGET, a path relative to the folder that
+holds the copy (so outside the mudlib); "// scratch-tmpfs: DIR SIZE"
+mounts a tmpfs of SIZE at DIR and puts a file ".mounted" in it, or prints
+"SKIP" with the reason when mounting is not possible here;
+"// scratch-unreadable: DIR" takes every permission from DIR, and when
+the run has root rights (permissions do not bind) prints "SKIP" and
+leaves a file DIR.root beside it.
+
 With --binaries every file saves its binary (the global include file
 gains "#pragma save_binary") and runs twice: the second run starts from a
 fresh copy with the saved binaries and must give the same test results
@@ -51,7 +60,7 @@ import tempfile
 TIME_LIMIT = 60  # seconds of real time per file; a run normally takes well under one
 DEF_RE = re.compile(r"^(?:[A-Za-z_]+\s+)*\**\s*(test\w*)\s*\(")
 EXPECT_RE = re.compile(r"//\s*expect-(?:load|compile)-error:\s*(.*\S)")
-DIRECTIVE_RE = re.compile(r"//\s*(boot-master|expect-boot-output|expect-boot-status|driver-flags|driver-env|expect-output|expect-warning|expect-no-output|expect-no-message|expect-error):\s*(.*\S)")
+DIRECTIVE_RE = re.compile(r"//\s*(scratch-symlink|scratch-tmpfs|scratch-unreadable|boot-master|expect-boot-output|expect-boot-status|driver-flags|driver-env|expect-output|expect-warning|expect-no-output|expect-no-message|expect-error):\s*(.*\S)")
 
 
 def scan(path):
@@ -70,6 +79,38 @@ def scan(path):
     return tests, expects, boot
 
 
+def prepare_scratch(lib, scratch, name, boot):
+    """Makes the fixtures of the scratch-* directives; returns the mounts."""
+    mounts = []
+    for spec in boot.get("scratch-symlink", []):
+        link, target = spec.split()
+        os.symlink(os.path.join(scratch, target), os.path.join(lib, link))
+    for spec in boot.get("scratch-tmpfs", []):
+        where, size = spec.split()
+        path = os.path.join(lib, where)
+        os.makedirs(path, exist_ok=True)
+        try:
+            proc = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", path],
+                                  capture_output=True)
+            why = proc.stderr.decode("utf-8", "replace").strip() or "mount failed"
+            ok = proc.returncode == 0
+        except OSError as ex:
+            ok, why = False, str(ex)
+        if ok:
+            mounts.append(path)
+            open(os.path.join(path, ".mounted"), "w").close()
+        else:
+            print("SKIP %s: no tmpfs at %s (%s)" % (name, where, why))
+    for where in boot.get("scratch-unreadable", []):
+        path = os.path.join(lib, where)
+        os.makedirs(path, exist_ok=True)
+        os.chmod(path, 0)
+        if os.geteuid() == 0:
+            print("SKIP %s: %s stays readable with root rights" % (name, where))
+            open(path + ".root", "w").close()
+    return mounts
+
+
 def run_file(driver, mudlib, rel, prepare=None, after=None, outputs=True, ignore=None):
     """Runs one file.  prepare(lib, cfg_path) runs before the driver starts
     and after(lib) once it has ended; without outputs the output directives
@@ -82,6 +123,7 @@ def run_file(driver, mudlib, rel, prepare=None, after=None, outputs=True, ignore
     with tempfile.TemporaryDirectory(prefix="lpc_world_") as scratch:
         lib = os.path.join(scratch, "lib")
         shutil.copytree(mudlib, lib)
+        mounts = prepare_scratch(lib, scratch, name, boot)
         cfg_path = os.path.join(scratch, "test.cfg")
         with open(os.path.join(mudlib, "config.test"), encoding="utf-8") as f:
             cfg = f.read().replace("@MUDLIB@", lib)
@@ -117,6 +159,11 @@ def run_file(driver, mudlib, rel, prepare=None, after=None, outputs=True, ignore
         except subprocess.TimeoutExpired as ex:
             out = ((ex.stdout or b"") + (ex.stderr or b"")).decode("utf-8", "replace")
             status = "timeout"
+        finally:
+            for m in mounts:
+                subprocess.run(["umount", m], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for d in boot.get("scratch-unreadable", []):
+                os.chmod(os.path.join(lib, d), 0o755)
         if after:
             after(lib)
         if ignore:

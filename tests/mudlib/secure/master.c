@@ -102,6 +102,12 @@ int valid_override(string file, string name, string main_file) {
     return 1;
 }
 
+// Links are allowed except from /files/tmp/nolink (the driver then refuses
+// them anyway).
+int valid_link(string from, string to) {
+    return from != "/files/tmp/nolink";
+}
+
 void error_handler(mapping err, int caught) {
     errors += ({ err });
 }
