@@ -4,8 +4,6 @@ binary, a message in fragments with a ping between them, close, frames the
 driver must refuse (unmasked, oversized), a request with 100 KB of headers,
 the page served on the same port, and the same over TLS.  Every socket
 the driver closed is gone from its descriptors afterwards."""
-import base64
-import hashlib
 import os
 import socket
 import ssl
@@ -14,7 +12,9 @@ import subprocess
 import sys
 import tempfile
 import time
-from e2e_lib import Client, Driver, run, strip_telnet
+import ws_lib
+from e2e_lib import Driver, run, strip_telnet
+from ws_lib import frame
 
 DRIVER, WORLD, BASE = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
@@ -36,71 +36,18 @@ W = d.base + 1
 WSS = d.base + 2
 
 
-def frame(opcode, payload, fin=True, mask=True):
-    if isinstance(payload, str):
-        payload = payload.encode()
-    head = bytes([(0x80 if fin else 0) | opcode])
-    n = len(payload)
-    m = 0x80 if mask else 0
-    if n < 126:
-        head += bytes([m | n])
-    elif n < 65536:
-        head += bytes([m | 126]) + struct.pack(">H", n)
-    else:
-        head += bytes([m | 127]) + struct.pack(">Q", n)
-    if not mask:
-        return head + payload
-    key = os.urandom(4)
-    return head + key + bytes(b ^ key[i % 4] for i, b in enumerate(payload))
+class WS(ws_lib.Conn):
+    """The driver's WebSocket port, read as the telnet stream it carries."""
 
-
-class WS:
-    def __init__(self, port, tls=False, extra_headers=""):
+    def __init__(self, port, tls=False):
         raw = socket.create_connection(("127.0.0.1", port), 10)
         if tls:
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
             ctx.load_verify_locations(CERT)
             raw = ctx.wrap_socket(raw, server_hostname="localhost")
-        self.sock = raw
-        self.sock.settimeout(10)
-        key = base64.b64encode(os.urandom(16)).decode()
-        self.sock.sendall(("GET /play HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\n"
-                           "Connection: keep-alive, Upgrade\r\nSec-WebSocket-Key: %s\r\n"
-                           "Sec-WebSocket-Version: 13\r\n%s\r\n" % (key, extra_headers)).encode())
-        self.buf = b""
-        while b"\r\n\r\n" not in self.buf:
-            self.more()
-        head, self.buf = self.buf.split(b"\r\n\r\n", 1)
-        self.head = head.decode()
-        want = base64.b64encode(hashlib.sha1((key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11")
-                                             .encode()).digest()).decode()
-        assert self.head.startswith("HTTP/1.1 101 "), self.head
-        assert "Sec-WebSocket-Accept: " + want in self.head, self.head
+        raw.settimeout(10)
+        super().__init__(raw, path="/play")
         self.data = b""    # payload of the data frames received
-
-    def more(self):
-        d = self.sock.recv(65536)
-        if not d:
-            raise EOFError("closed; have %r" % self.buf[:200])
-        self.buf += d
-
-    def next_frame(self):
-        """(fin, opcode, payload) of the next frame from the driver."""
-        while True:
-            if len(self.buf) >= 2:
-                b0, b1 = self.buf[0], self.buf[1]
-                assert not b1 & 0x80, "the driver masked a frame"
-                n, at = b1 & 0x7f, 2
-                if n == 126 and len(self.buf) >= 4:
-                    n, at = struct.unpack(">H", self.buf[2:4])[0], 4
-                elif n == 127 and len(self.buf) >= 10:
-                    n, at = struct.unpack(">Q", self.buf[2:10])[0], 10
-                if n < 126 or at > 2:
-                    if len(self.buf) >= at + n:
-                        payload = self.buf[at:at + n]
-                        self.buf = self.buf[at + n:]
-                        return bool(b0 & 0x80), b0 & 0x0f, payload
-            self.more()
 
     def expect(self, text, timeout=10):
         deadline = time.time() + timeout
@@ -109,9 +56,7 @@ class WS:
             fin, op, payload = self.next_frame()
             assert op in (1, 2), "frame %d %r while waiting for %r" % (op, payload, text)
             self.data += payload
-        at = strip_telnet(self.data).find(text.encode())
         self.data = b""
-        return at
 
     def send(self, data):
         self.sock.sendall(data)
