@@ -70,6 +70,13 @@ bool send_answer(pending& p) {
     return true;
 }
 
+void refuse_long_head(pending& p) {
+    p.answer = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n"
+               "Connection: close\r\n\r\n";
+    p.closing = true;
+    p.head.clear();
+}
+
 // Reads the HTTP request head; at its end, answers it.
 void read_request(int i) {
     pending& p = table[i];
@@ -87,18 +94,13 @@ void read_request(int i) {
         size_t end = p.head.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
         if (end == std::string::npos) {
             if (p.head.size() > WS_MAX_HEAD) {
-                p.answer = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n"
-                           "Connection: close\r\n\r\n";
-                p.closing = true;
-                p.head.clear();
+                refuse_long_head(p);
                 return;
             }
             continue;
         }
-        if (end + 4 > WS_MAX_HEAD + 4) {
-            p.answer = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n"
-                       "Connection: close\r\n\r\n";
-            p.closing = true;
+        if (end + 4 > WS_MAX_HEAD) {
+            refuse_long_head(p);
             return;
         }
         bool upgrade = false;

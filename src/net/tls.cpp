@@ -4,9 +4,10 @@
 // Each session reads into a memory buffer what the socket delivers and
 // takes from another what OpenSSL wrote; so no OpenSSL call ever waits on
 // the socket, and a peer that stops halfway, sends garbage or never
-// finishes costs one slot of the handshake table until it fails, closes or
-// passes the time limit of the handshake stage.  Decrypted bytes are taken from the socket only
-// when the last ones are used up, so what one connection holds stays small.
+// finishes costs one slot of the handshake stage (net/handshakes.cpp) until
+// it fails, closes or passes the time limit.  Decrypted bytes are taken
+// from the socket only when the last ones are used up, so what one
+// connection holds stays small.
 #include "net/tls.h"
 
 #include <errno.h>
@@ -18,8 +19,8 @@
 #include <openssl/ssl.h>
 
 #include <cstring>
+#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "base/debug_log.h"
 #include "base/fatal.h"

@@ -5,8 +5,8 @@
 // and the non-blocking socket.  Nothing here ever waits: a handshake is
 // stepped (net/handshakes.cpp) whenever the backend's one wait finds its
 // socket ready, and a connection reaches the connection layer (connect(),
-// logon()) only once its handshake is complete.  Above the shim the port's own protocol
-// (telnet, binary, ascii, MUD) runs unchanged.
+// logon()) only once its handshake is complete.  Above the shim the port's
+// own protocol (telnet, binary, ascii, MUD) runs unchanged.
 #pragma once
 
 #include <poll.h>
