@@ -96,6 +96,9 @@ async def load(port, kind):
         await asyncio.sleep(0)
     deadline = time.time() + 120
     while len(ready) < n and time.time() < deadline:
+        failed = [t for t in tasks if t.done() and t.exception()]
+        if failed:
+            raise RuntimeError("%d clients failed: %r" % (len(failed), failed[0].exception()))
         await asyncio.sleep(0.05)
     start = time.time()
     end[0] = start + seconds
