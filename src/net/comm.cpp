@@ -820,19 +820,23 @@ void send_telnet(interactive* ip, const unsigned char* bytes, int len) {
 }
 
 int shadow_catch_message(object* ob, const char* text) {
-    // The outermost shadow that defines catch_tell takes the text.
-    for (object* sh = ob->shadowed_by; sh; sh = sh->shadowed_by) {
-        if (sh->flags & O_DESTRUCTED)
+    // The text is offered the way a call by name would be: from the
+    // outermost shadow inwards, and for a shadow that tells the object it
+    // shadows, from the one below that shadow (so it cannot take its own
+    // text again).  The first shadow that defines catch_tell takes it;
+    // when that catch_tell fails, the text goes on to the connection.  The
+    // object's own catch_tell is no shadow's and is not asked.
+    object* sh = ob;
+    while (sh->shadowed_by && sh->shadowed_by != current_object && !(sh->shadowed_by->flags & O_DESTRUCTED))
+        sh = sh->shadowed_by;
+    for (; sh != ob; sh = sh->shadowing) {
+        if ((sh->flags & O_DESTRUCTED) || !function_exists("catch_tell", sh, 1))
             continue;
         copy_and_push_string(text);
         add_ref(sh, "catch_tell");
         bool took = safe_apply("catch_tell", sh, 1, ORIGIN_DRIVER) != nullptr;
-        bool sh_gone = sh->flags & O_DESTRUCTED;
         free_object(sh, "catch_tell");
-        if (took || (ob->flags & O_DESTRUCTED))
-            return 1;
-        if (sh_gone)
-            return 0;   // its links are no longer to be followed
+        return took || (ob->flags & O_DESTRUCTED) ? 1 : 0;
     }
     return 0;
 }

@@ -313,6 +313,10 @@ void add_absent_pair(mapping* m, svalue* key, svalue* value, const char* oom_tex
 }
 
 svalue* find_in_mapping(mapping* m, svalue* key) {
+    // A text that is not in the string table is no key of any mapping, so
+    // an unshared string key is looked up there without being shared.
+    if (key->type == T_STRING && key->subtype != STRING_SHARED)
+        return find_string_in_mapping(m, key->u.string);
     int32_t hash;
     const svalue* k = canonical_key(key, &hash);
     if (mapping_node* n = find_node(m, k, hash))

@@ -98,7 +98,11 @@ void free_prog(program* prog) {
     deallocate_program(prog);
 }
 
+void (*program_release_hook)(const program* prog) = nullptr;
+
 void deallocate_program(program* prog) {
+    if (program_release_hook)
+        program_release_hook(prog);
     total_prog_block_size -= (int)prog->total_size;
     total_num_prog_blocks--;
     for (unsigned i = 0; i < prog->num_own_functions; i++)

@@ -230,6 +230,11 @@ void free_prog(program* prog);
 // to inherited programs, its file name, line information and block.
 void deallocate_program(program* prog);
 
+// Called with every program block just before deallocate_program releases
+// it (the interpreter keeps the bytes its trace of recent instructions
+// still points at); null when nobody asked.
+extern void (*program_release_hook)(const program* prog);
+
 // ---------------------------------------------------------------------------
 // Lookups.
 

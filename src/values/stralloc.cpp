@@ -1,6 +1,8 @@
 // values/stralloc.cpp - the shared string table and counted strings.
 #include "values/stralloc.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -185,6 +187,18 @@ char* extend_string(char* s, size_t len) {
                                                           sizeof(malloc_string_block) + len + 1);
     if (b == nullptr)
         return nullptr;
+    b->hdr.size = header_size_for(len);
+    return b->text;
+}
+
+char* grow_string(char* s, size_t len) {
+    malloc_string_block* b = malloc_block_of(s);
+    size_t need = sizeof(malloc_string_block) + len + 1;
+    if (malloc_usable_size(b) < need) {
+        b = (malloc_string_block*)realloc(b, need + len / 2);
+        if (b == nullptr)
+            return nullptr;
+    }
     b->hdr.size = header_size_for(len);
     return b->text;
 }

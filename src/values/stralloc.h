@@ -118,6 +118,12 @@ char* int_new_string(size_t len);
 // the caller's to write.
 char* extend_string(char* s, size_t len);
 
+// The same for a string that is being appended to: when the block has no
+// room left it is grown by half as much again, so that a string built by
+// repeated appends is copied only a logarithmic number of times; while the
+// block has room nothing is moved.  len must not be below the length.
+char* grow_string(char* s, size_t len);
+
 // A new malloced copy of text, cut to max_string_length bytes.
 char* int_string_copy(const char* text);
 

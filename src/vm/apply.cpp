@@ -237,12 +237,16 @@ svalue* safe_apply(const char* name, object* ob, int n, int origin) {
         pop_n_elems(n);
         return nullptr;
     }
+    // The called function may already have dropped some of the arguments
+    // (it declares fewer parameters), so the stack is cut back to below
+    // them rather than by their count.
+    svalue* below_args = sp - n;
     svalue* result;
     try {
         result = apply(name, ob, n, origin);
     } catch (const lpc_unwind&) {
         restore_context(&econ);
-        pop_n_elems(n);
+        pop_n_elems(static_cast<int>(sp - below_args));
         result = nullptr;
     }
     pop_context(&econ);
@@ -358,7 +362,7 @@ void process_efun_callback(int pos, function_to_call* ftc, int code) {
     if (obarg->type == T_OBJECT) {
         ob = obarg->u.ob;
     } else if (obarg->type == T_STRING) {
-        ob = find_object(obarg->u.string);
+        ob = find_object2(obarg->u.string);
         if (ob && !object_visible(ob))
             ob = nullptr;
     }

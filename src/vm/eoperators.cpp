@@ -103,7 +103,7 @@ static void append_to_string(svalue* t, const char* y, size_t yl) {
     if (tl + yl > (size_t)max_string_length)
         error("Maximum string length exceeded in concatenation.\n");
     if (t->subtype == STRING_MALLOC && string_header_of(t->u.string)->ref == 1) {
-        char* s = extend_string(t->u.string, tl + yl);
+        char* s = grow_string(t->u.string, tl + yl);
         if (!s)
             fatal("Out of memory!\n");
         memcpy(s + tl, y, yl);

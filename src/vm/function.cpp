@@ -198,12 +198,16 @@ svalue* safe_call_function_pointer(funp* f, int num_arg) {
         pop_n_elems(num_arg);
         return nullptr;
     }
+    // The called code may already have dropped some of the arguments (a
+    // functional declaring fewer parameters), so the stack is cut back to
+    // below them rather than by their count.
+    svalue* below_args = sp - num_arg;
     svalue* r = nullptr;
     try {
         r = call_function_pointer(f, num_arg);
     } catch (const lpc_unwind&) {
         restore_context(&econ);
-        pop_n_elems(num_arg);
+        pop_n_elems(static_cast<int>(sp - below_args));
         r = nullptr;
     }
     pop_context(&econ);

@@ -16,6 +16,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -49,21 +50,57 @@ static int64_t eval_left = 0;
 static int64_t eval_armed = 0;   // the budget set_eval() gave
 
 // The ring of recent instructions.
-// Each entry keeps the instruction's address, its stack depth and a copy
-// of the opcode with the seven bytes after it: the program may be gone by
-// the time the ring is printed.  Every code area is followed by more of
-// its program block, so the copy stays inside it.  The instruction code is
-// the opcode, or for the prefixed efun calls the efun's own code.
+// Each entry keeps the instruction's address and its stack depth; the
+// ring has TRACE_RING_ALLOC entries indexed by the low bits of a running
+// count, of which the last TRACE_RING_SIZE are printed.  The opcode and
+// operands are read from the code when the ring is printed; a program
+// block released meanwhile first copies the bytes the ring points at into
+// kept_bytes (deallocate_program calls trace_keep_code), so the printed
+// trace is the same either way.  Every code area is followed by more of
+// its program block, so 8 bytes from an instruction stay inside it.  The
+// instruction code is the opcode, or for the prefixed efun calls the
+// efun's own code.
+constexpr unsigned TRACE_RING_ALLOC = 64;
+static_assert((TRACE_RING_ALLOC & (TRACE_RING_ALLOC - 1)) == 0 && TRACE_RING_ALLOC > TRACE_RING_SIZE);
 struct trace_entry {
     uint8_t* pc;
-    uint64_t bytes;
     int32_t stack_size;
 };
-static trace_entry trace_ring[TRACE_RING_SIZE];
-static int last = 0;
+static trace_entry trace_ring[TRACE_RING_ALLOC];
+static uint64_t last = 0;   // instructions recorded; the next goes to last % TRACE_RING_ALLOC
+// The bytes of entries whose code was released: kept_at[i] is the count
+// (plus one) of the entry the copy belongs to, so a later entry in the
+// same slot is never taken for it.
+static uint64_t kept_bytes[TRACE_RING_ALLOC];
+static uint64_t kept_at[TRACE_RING_ALLOC];
 
-static int entry_code(const trace_entry& e, uint8_t* bytes) {
-    std::memcpy(bytes, &e.bytes, 8);
+static void trace_keep_code(const program* prog) {
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(prog);
+    const uint8_t* end = begin + prog->total_size;
+    uint64_t first = last > TRACE_RING_ALLOC ? last - TRACE_RING_ALLOC : 0;
+    for (uint64_t n = first; n < last; n++) {
+        unsigned i = static_cast<unsigned>(n % TRACE_RING_ALLOC);
+        const uint8_t* at = trace_ring[i].pc;
+        if (at < begin || at >= end || kept_at[i] == n + 1)
+            continue;
+        uint8_t bytes[8] = {};
+        std::memcpy(bytes, at, std::min<size_t>(8, static_cast<size_t>(end - at)));
+        std::memcpy(&kept_bytes[i], bytes, 8);
+        kept_at[i] = n + 1;
+    }
+}
+static const bool trace_hook_set = (program_release_hook = trace_keep_code, true);
+
+// The opcode and the seven bytes after it of the entry recorded as number n.
+static void entry_bytes(uint64_t n, uint8_t* bytes) {
+    unsigned i = static_cast<unsigned>(n % TRACE_RING_ALLOC);
+    if (kept_at[i] == n + 1)
+        std::memcpy(bytes, &kept_bytes[i], 8);
+    else
+        std::memcpy(bytes, trace_ring[i].pc, 8);
+}
+
+static int entry_code(const uint8_t* bytes) {
     int op = bytes[0];
     if (op >= OP_CALL_EFUN0 && op <= OP_CALL_EFUN3)
         return EFUN_PREFIX_BASE + bytes[1];
@@ -604,17 +641,15 @@ static void check_varargs_count(int code, int n) {
 
 void last_instructions() {
     debug_message("Recent instruction trace:\n");
-    for (int k = 0; k < TRACE_RING_SIZE; k++) {
-        int i = (last + k) % TRACE_RING_SIZE;
-        const trace_entry& e = trace_ring[i];
-        if (!e.pc)
-            continue;
+    uint64_t first = last > TRACE_RING_SIZE ? last - TRACE_RING_SIZE : 0;
+    for (uint64_t n = first; n < last; n++) {
+        const trace_entry& e = trace_ring[n % TRACE_RING_ALLOC];
         uint8_t bytes[8];
-        int code = entry_code(e, bytes);
-        int next = (i + 1) % TRACE_RING_SIZE;
+        entry_bytes(n, bytes);
+        int code = entry_code(bytes);
         char operand[16] = "";
-        if (trace_ring[next].pc && next != last) {
-            long dist = trace_ring[next].pc - e.pc;
+        if (n + 1 < last) {
+            long dist = trace_ring[(n + 1) % TRACE_RING_ALLOC].pc - e.pc;
             const uint8_t* p = bytes + 1;
             if (dist == 2)
                 snprintf(operand, sizeof operand, "%d", static_cast<int8_t>(p[0]));
@@ -640,7 +675,7 @@ void last_instructions() {
 // reloaded from the globals after any instruction that calls out.
 struct loop_registers {
     uint8_t* ip;
-    int slot;
+    uint64_t slot;
     int64_t left;
 };
 
@@ -652,18 +687,22 @@ static inline void load_registers(loop_registers& r) {
 
 // What every instruction does first: it goes into the trace ring, counts
 // against the budget, and its opcode is fetched from ip, which then points
-// at the operands.  The register pc is set to ip here.
+// at the operands.  The register pc is set to ip here.  The budget is
+// tested on every instruction; the flag a signal handler sets (poll) only
+// where the code can go on for long: at the top of the loop, which every
+// call, return and out-of-line instruction passes, and after backward
+// jumps.  A flag set by the driver itself is always seen at once, since
+// nothing runs after the routine that sets it without passing the top.
+template <bool poll>
 [[gnu::always_inline]] static inline int begin_instruction(loop_registers& r) {
-    trace_entry& t = trace_ring[r.slot];
+    trace_entry& t = trace_ring[r.slot % TRACE_RING_ALLOC];
     t.pc = r.ip;
-    std::memcpy(&t.bytes, r.ip, 8);
     t.stack_size = static_cast<int32_t>(sp - fp) + 1 - static_cast<int32_t>(csp->frame_size);
-    r.slot = r.slot + 1 == TRACE_RING_SIZE ? 0 : r.slot + 1;
-    last = r.slot;
+    last = ++r.slot;
     int instruction = *r.ip++;
     pc = r.ip;
     eval_left = --r.left;
-    if (r.left < 0 || outoftime) [[unlikely]] {
+    if (r.left < 0 || (poll && outoftime)) [[unlikely]] {
         check_pending_signal();   // a termination request waits for this safe point
         out_of_eval();
     }
@@ -684,10 +723,16 @@ static inline void load_registers(loop_registers& r) {
 //  - All others work on pc itself, as any routine they call does, and end
 //    with `break`: back at the top of the loop ip is reloaded from pc.
 #define CASE(name) case OP_##name: op_##name
-#define NEXT                                   \
-    do {                                       \
-        instruction = begin_instruction(r);    \
-        goto *dispatch[instruction];           \
+#define NEXT                                       \
+    do {                                           \
+        instruction = begin_instruction<false>(r); \
+        goto *dispatch[instruction];               \
+    } while (0)
+// NEXT after a backward jump.
+#define NEXT_BACK                                 \
+    do {                                          \
+        instruction = begin_instruction<true>(r); \
+        goto *dispatch[instruction];              \
     } while (0)
 
 void eval_instruction(uint8_t* address) {
@@ -710,7 +755,7 @@ void eval_instruction(uint8_t* address) {
     int instruction;
     for (;;) {
         load_registers(r);
-        instruction = begin_instruction(r);
+        instruction = begin_instruction<true>(r);
         switch (instruction) {
         CASE(POP):
             pop_stack();
@@ -854,7 +899,7 @@ void eval_instruction(uint8_t* address) {
                 pop_stack();
                 ip += 2;
             }
-            NEXT;
+            NEXT_BACK;
         CASE(BBRANCH_WHEN_NON_ZERO):
             if (is_zero(sp)) {
                 sp--;
@@ -863,10 +908,10 @@ void eval_instruction(uint8_t* address) {
                 pop_stack();
                 ip -= read_u16(ip);
             }
-            NEXT;
+            NEXT_BACK;
         CASE(BBRANCH):
             ip -= read_u16(ip);
-            NEXT;
+            NEXT_BACK;
         CASE(BRANCH_NE):
         CASE(BRANCH_GE):
         CASE(BRANCH_LE):
@@ -904,7 +949,7 @@ void eval_instruction(uint8_t* address) {
                 ip -= read_u16(ip);
             else
                 ip += 2;
-            NEXT;
+            NEXT_BACK;
         }
         CASE(FOREACH):
             do_foreach(*pc++);
@@ -926,14 +971,14 @@ void eval_instruction(uint8_t* address) {
                 ip = ip + 2 - read_u16(ip + 2);
             else
                 ip += 4;
-            NEXT;
+            NEXT_BACK;
         CASE(LOOP_COND_NUMBER):
         loop_cond_number:
             if (local_less_number(fp + ip[0], read_i32(ip + 1)))
                 ip = ip + 5 - read_u16(ip + 5);
             else
                 ip += 7;
-            NEXT;
+            NEXT_BACK;
         CASE(LOOP_INCR):
             pc = ++ip;
             local_increment(fp + ip[-1]);
@@ -951,7 +996,7 @@ void eval_instruction(uint8_t* address) {
                 ip = ip + 1 - read_u16(ip + 1);
             else
                 ip += 3;
-            NEXT;
+            NEXT_BACK;
         CASE(LOR):
             if (is_zero(sp)) {
                 sp--;

@@ -10,8 +10,9 @@ mixed test_filter_forms() {
     mapping m = ([ 1 : 10, 2 : 20, 3 : 30, 4 : 40 ]), r;
     PAIRS(filter(m, (: $2 > 15 :)), "2:20,3:30,4:40,");
     PAIRS(filter_mapping(m, "odd_key"), "1:10,3:30,");
-    PAIRS(filter(m, "value_above", JUDGE, 25), "3:30,4:40,");
     PAIRS(filter(m, "value_above", load_object(JUDGE), 35), "4:40,");
+    // A name stands for the object once it is loaded.
+    PAIRS(filter(m, "value_above", JUDGE, 25), "3:30,4:40,");
     PAIRS(filter(m, (: $2 == $3 :), 20), "2:20,");
     PAIRS(filter(m, (: 0 :)), "");
     PAIRS(filter(([ ]), (: 1 :)), "");
@@ -28,6 +29,7 @@ mixed test_filter_forms() {
 mixed test_map_forms() {
     mapping m = ([ "a" : 1, "b" : 2 ]), r;
     PAIRS(map(m, (: $2 + 1 :)), "\"a\":2,\"b\":3,");
+    PAIRS(map_mapping(m, "doubled", load_object(JUDGE)), "\"a\":2,\"b\":4,");
     PAIRS(map_mapping(m, "doubled", JUDGE), "\"a\":2,\"b\":4,");
     PAIRS(map(m, (: $1 + $2 + $3 :), "!"), "\"a\":\"a1!\",\"b\":\"b2!\",");
     // A shared mapping is copied: the other holders see no change.

@@ -18,6 +18,7 @@ mixed test_grouping() {
     // Met from the last element: 1, 0, 2 enter bucket 0 at its head, then
     // move over in the order 2, 0, 1, each to the head again.
     SAME(unique_mapping(({ 1, 2, 3, 4, 5, 6, 7 }), "mod3"), "([1:({7,4,1,}),0:({6,3,}),2:({5,2,}),])");
+    SAME(unique_mapping(({ 1, 2, 3 }), "parity", load_object(JUDGE)), "([1:({3,1,}),0:({2,}),])");
     SAME(unique_mapping(({ 1, 2, 3 }), "parity", JUDGE), "([1:({3,1,}),0:({2,}),])");
     SAME(unique_mapping(({ 1, 2 }), "shift", this_object(), 10), "([12:({2,}),11:({1,}),])");
     SAME(unique_mapping(({ 1, 2 }), (: $1 + $2 :), 20), "([22:({2,}),21:({1,}),])");

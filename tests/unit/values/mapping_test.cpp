@@ -205,6 +205,36 @@ TEST_F(ValuesMapping, StringKeysAreShared) {
     EXPECT_EQ(findstring("values-map-key"), nullptr);
 }
 
+// Looking up an unshared text neither shares it nor changes the key: a
+// text missing from the string table is missing from every mapping.
+TEST_F(ValuesMapping, UnsharedLookupLeavesTheStringTableAlone) {
+    mapping* m = allocate_mapping(0);
+    svalue k1 = shared_sv("values-map-present");
+    *find_for_insert(m, &k1, 1) = num_sv(7);
+    struct { svalue key; int32_t want; } cases[] = {
+        {malloced_sv("values-map-present"), 7},
+        {constant_sv("values-map-present"), 7},
+        {malloced_sv("values-map-absent"), 0},
+        {constant_sv("values-map-absent"), 0},
+    };
+    for (auto& c : cases) {
+        uint16_t subtype = c.key.subtype;
+        const char* text = c.key.u.string;
+        svalue* found = find_in_mapping(m, &c.key);
+        EXPECT_EQ(found->u.number, c.want) << text;
+        if (!c.want) {
+            EXPECT_EQ(found, &const0u) << text;
+        }
+        EXPECT_EQ(c.key.subtype, subtype) << text;   // the key is left as it was
+        EXPECT_EQ(c.key.u.string, text);
+        free_svalue(&c.key);
+    }
+    EXPECT_EQ(findstring("values-map-absent"), nullptr);   // never entered
+    free_svalue(&k1);
+    free_mapping(m);
+    EXPECT_EQ(findstring("values-map-present"), nullptr);
+}
+
 TEST_F(ValuesMapping, ReferenceKeysCompareByIdentity) {
     mapping* m = allocate_mapping(0);
     array* a = allocate_array(1);

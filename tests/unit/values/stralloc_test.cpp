@@ -136,6 +136,31 @@ TEST_F(ValuesStrings, MallocedStrings) {
     free(c);
 }
 
+// Appending grows the block with room to spare: 70000 one-byte appends
+// (past the 16-bit length) keep every byte and the length, and move the
+// string only a few dozen times.
+TEST_F(ValuesStrings, GrowingForAppendsKeepsTheTextAndSpareRoom) {
+    char* s = int_string_copy_n("ab", 2);
+    std::string want = "ab";
+    int moves = 0;
+    for (size_t len = 3; len <= 70000; len++) {
+        char* t = grow_string(s, len);
+        ASSERT_NE(t, nullptr);
+        if (t != s) moves++;
+        s = t;
+        s[len - 1] = static_cast<char>('a' + len % 26);
+        s[len] = 0;
+        want += static_cast<char>('a' + len % 26);
+        if (len == 100 || len == 65534 || len == 65535 || len == 70000) {
+            EXPECT_EQ(counted_strlen(s), len);
+            EXPECT_EQ(std::string(s), want);
+        }
+    }
+    EXPECT_LT(moves, 60);
+    EXPECT_EQ(string_header_of(s)->ref, 1);
+    free_malloced_string(s);
+}
+
 TEST_F(ValuesStrings, StatusReport) {
     std::string out;
     EXPECT_EQ(add_string_status(&out, 1), 0);

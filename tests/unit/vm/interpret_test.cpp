@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/signals.h"
 
@@ -636,6 +639,113 @@ TEST_F(InterpLimits, EvaluationCostIsCountedInInstructions) {
     EXPECT_EQ(call(ob, "ten"), "");
     set_eval(18);
     EXPECT_EQ(call(ob, "ten"), "*Too long evaluation. Execution aborted.\n");
+}
+
+// Where the budget runs out is exact: with a budget of n instructions the
+// (n+1)th is not run.  Each round of x++ is three instructions, the
+// increment the second of them.
+TEST_F(InterpLimits, BudgetStopsAtTheExactInstruction) {
+    test_program tp;
+    tp.own_vars = 1;
+    tp.fn("count", 0, 0, [](code_buf& c, test_program&) {
+        size_t top = c.here();
+        c.op(OP_GLOBAL_LVALUE).u8(0).op(OP_INC).op(OP_BBRANCH).back(top);
+    });
+    object* ob = make_test_object(tp.build(), "test/count");
+    struct { int budget, rounds; } cases[] = {{0, 0}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {100, 33}, {101, 34}, {102, 34}};
+    for (auto c : cases) {
+        free_svalue(&ob->variables[0]);
+        ob->variables[0] = const0;
+        set_eval(c.budget);
+        EXPECT_EQ(call(ob, "count"), "*Too long evaluation. Execution aborted.\n") << c.budget;
+        EXPECT_EQ(num(ob->variables[0]), c.rounds) << c.budget;
+    }
+    set_eval(10000000);
+}
+
+// The trace of recent instructions as last_instructions() writes it, with
+// each address given as its offset in `code` (the addresses themselves
+// change from run to run).
+std::string relative_trace(const std::string& log, const uint8_t* code) {
+    size_t at = log.find("Recent instruction trace:\n");
+    if (at == std::string::npos) return "no trace in: " + log;
+    std::string out;
+    unsigned long base = reinterpret_cast<uintptr_t>(code) & 0xffffff;
+    for (size_t i = at + 26; i < log.size();) {
+        size_t end = log.find('\n', i);
+        std::string line = log.substr(i, end - i);
+        if (line.size() < 8 || line[6] != ':') break;
+        unsigned long addr = std::stoul(line.substr(0, 6), nullptr, 16);
+        out += "+" + std::to_string((addr - base) & 0xffffff) + line.substr(6) + "\n";
+        i = end + 1;
+    }
+    return out;
+}
+
+// The last 60 instructions, oldest first: address, code (a prefixed efun
+// call shows the efun's code), the operand of one-, two- and four-byte
+// operand instructions, the name and the stack depth plus one.  The same
+// text comes out after the program has been freed and its memory reused.
+TEST_F(InterpLimits, TraceOfTheLastSixtyInstructionsWordForWord) {
+    test_program tp;
+    tp.fn("spin", 0, 1, [](code_buf& c, test_program& p) {
+        c.op(OP_BYTE).u8(12).op(OP_VOID_ASSIGN_LOCAL).u8(0);
+        size_t top = c.here();
+        c.op(OP_NUMBER).i32(-70000).op(OP_SHORT_INT).u16(300).op(OP_BYTE).u8(200);
+        c.op(OP_CALL_EFUN0).u8(227 - EFUN_PREFIX_BASE);   // this_object()
+        c.op(OP_POP).op(OP_POP).op(OP_POP).op(OP_POP);
+        c.op(OP_WHILE_DEC).u8(0).back(top);
+        // "Trying to put string in int"
+        c.op(OP_SHORT_STRING).u8(p.str("oops")).op(OP_BYTE).u8(T_NUMBER).op(OP_TYPE_CHECK).op(OP_RETURN);
+    });
+    program* prog = tp.build();
+    object* ob = make_test_object(prog, "test/trace60");
+    EXPECT_EQ(call(ob, "spin"), "*Trying to put string in int\n");
+    testing::internal::CaptureStderr();
+    last_instructions();
+    std::string log = testing::internal::GetCapturedStderr();
+    const uint8_t* code = prog->code;
+    std::string trace = relative_trace(log, code);
+    const std::string round =
+        "+4:   9   -70000 number                    (1)\n"
+        "+9:   8      300 efun8                     (2)\n"
+        "+12:  11      -56 byte                      (3)\n"
+        "+14: 227        2 this_object               (4)\n"
+        "+16:   1          pop                       (5)\n"
+        "+17:   1          pop                       (4)\n"
+        "+18:   1          pop                       (3)\n"
+        "+19:   1          pop                       (2)\n"
+        "+20:  36          while_dec                 (1)\n";
+    std::string want =
+        "+18:   1          pop                       (3)\n"
+        "+19:   1          pop                       (2)\n"
+        "+20:  36          while_dec                 (1)\n";
+    for (int i = 0; i < 6; i++) want += round;
+    want +=
+        "+24:  14        0 short_string              (1)\n"
+        "+26:  11        2 byte                      (2)\n"
+        "+28: 119          efun119                   (3)\n";
+    EXPECT_EQ(trace, want);
+
+    // Free the object and its program, and fill the memory it had.
+    clear_apply_cache();
+    ob->flags |= O_DESTRUCTED;
+    free_object(ob, "test");
+    test_objects().clear();
+    test_programs().clear();
+    size_t size = prog->total_size;
+    free_prog(prog);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 64; i++) {
+        void* b = malloc(size);
+        memset(b, 0xee, size);
+        blocks.push_back(b);
+    }
+    testing::internal::CaptureStderr();
+    last_instructions();
+    std::string again = testing::internal::GetCapturedStderr();
+    for (void* b : blocks) free(b);
+    EXPECT_EQ(relative_trace(again, code), trace);
 }
 
 }  // namespace
