@@ -3,6 +3,7 @@ on 127.0.0.1 and shows each address in its own form (an IPv4 client is
 never shown as ::ffff:127.0.0.1); an "ipv6only" port refuses IPv4; a TLS
 port on IPv6.  Skipped, and said so, on a host without an IPv6 loopback."""
 import os
+import shutil
 import socket
 import ssl
 import subprocess
@@ -78,6 +79,9 @@ def test_tls_over_ipv6():
     c.close()
 
 
-run([test_dual_stack_port_shows_each_family_plainly, test_ipv6_only_port_refuses_ipv4,
-     test_tls_over_ipv6], d)
-d.stop()
+try:
+    run([test_dual_stack_port_shows_each_family_plainly, test_ipv6_only_port_refuses_ipv4,
+         test_tls_over_ipv6], d)
+finally:
+    d.stop()
+    shutil.rmtree(KEYS, ignore_errors=True)

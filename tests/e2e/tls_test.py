@@ -5,6 +5,7 @@ in a row leave the driver serving everyone else, with as many descriptors
 open afterwards as before; a tls port without usable certificate and key
 files keeps the driver from starting, and says so without showing the key."""
 import os
+import shutil
 import socket
 import ssl
 import subprocess
@@ -158,8 +159,11 @@ def start_fails(extra):
     cfg = os.path.join(tmp, "config")
     with open(cfg, "w") as f:
         f.write(CONFIG % (d.lib, tmp, "external_port_1 : telnet %d tls\n" % (d.base + 7)) + extra)
-    r = subprocess.run([DRIVER, cfg], cwd=tmp, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       timeout=60)
+    try:
+        r = subprocess.run([DRIVER, cfg], cwd=tmp, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=60)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
     return r.returncode, r.stdout.decode("latin-1")
 
 
@@ -182,8 +186,11 @@ def test_tls_port_without_usable_files_refuses_to_start():
         assert "SECRETMARKER" not in out and "PRIVATE KEY" not in out, out
 
 
-run([test_tls_client_makes_a_character_and_plays,
-     test_halfway_and_garbage_handshakes_do_not_stall_others,
-     test_many_handshakes_leak_no_descriptors,
-     test_tls_port_without_usable_files_refuses_to_start], d)
-d.stop()
+try:
+    run([test_tls_client_makes_a_character_and_plays,
+         test_halfway_and_garbage_handshakes_do_not_stall_others,
+         test_many_handshakes_leak_no_descriptors,
+         test_tls_port_without_usable_files_refuses_to_start], d)
+finally:
+    d.stop()
+    shutil.rmtree(KEYS, ignore_errors=True)

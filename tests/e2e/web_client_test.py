@@ -11,6 +11,7 @@ import base64
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -40,7 +41,7 @@ class Browser:
             [CHROMIUM, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--disable-dev-shm-usage", "--remote-debugging-port=0", "--user-data-dir=" + PROFILE,
              "--window-size=1000,700", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         port_file = os.path.join(PROFILE, "DevToolsActivePort")
         deadline = time.time() + 30
         while not (os.path.exists(port_file) and open(port_file).read().count("\n") >= 1):
@@ -88,7 +89,11 @@ class Browser:
                 % json.dumps(name))
 
     def close(self):
-        self.proc.kill()
+        # The browser and its helper processes form their own group.
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.proc.wait()
 
 
@@ -135,6 +140,8 @@ def test_page_logs_in_plays_and_is_photographed():
         b.close()
 
 
-run([test_page_logs_in_plays_and_is_photographed], d)
-d.stop()
-shutil.rmtree(PROFILE, ignore_errors=True)
+try:
+    run([test_page_logs_in_plays_and_is_photographed], d)
+finally:
+    d.stop()
+    shutil.rmtree(PROFILE, ignore_errors=True)

@@ -5,6 +5,7 @@ driver must refuse (unmasked, oversized), a request with 100 KB of headers,
 the page served on the same port, and the same over TLS.  Every socket
 the driver closed is gone from its descriptors afterwards."""
 import os
+import shutil
 import socket
 import ssl
 import struct
@@ -209,8 +210,11 @@ def test_plain_telnet_beside_and_no_descriptors_left():
     assert fd_count() <= before, "descriptors: %d before, %d after" % (before, fd_count())
 
 
-run([test_upgrade_text_and_binary_frames, test_fragments_with_a_ping_between,
-     test_close_is_answered, test_unmasked_and_oversized_frames_are_refused,
-     test_huge_request_head_is_refused_and_others_served, test_the_page_and_other_requests,
-     test_websocket_over_tls, test_plain_telnet_beside_and_no_descriptors_left], d)
-d.stop()
+try:
+    run([test_upgrade_text_and_binary_frames, test_fragments_with_a_ping_between,
+         test_close_is_answered, test_unmasked_and_oversized_frames_are_refused,
+         test_huge_request_head_is_refused_and_others_served, test_the_page_and_other_requests,
+         test_websocket_over_tls, test_plain_telnet_beside_and_no_descriptors_left], d)
+finally:
+    d.stop()
+    shutil.rmtree(TMP, ignore_errors=True)
