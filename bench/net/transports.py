@@ -73,7 +73,7 @@ async def client(port, kind, lat, end, ready):
         while b"\r\n\r\n" not in head:
             head += await r.read(1)
     rd = Reader(r, framed)
-    await rd.until(b"HELLO")
+    await asyncio.wait_for(rd.until(b"HELLO"), 60)
     ready.append(1)
     while len(ready) < n:
         await asyncio.sleep(0.05)
@@ -82,7 +82,7 @@ async def client(port, kind, lat, end, ready):
         line = b"echo %d\r\n" % seq
         t = time.time()
         w.write(frame(1, line) if framed else line)
-        await rd.until(b"ECHO[%d]" % seq)
+        await asyncio.wait_for(rd.until(b"ECHO[%d]" % seq), 30)
         lat.append(time.time() - t)
         seq += 1
     w.close()
@@ -125,6 +125,6 @@ for kind in ("telnet", "tls", "websocket"):
     print("%-9s clients %d of %d, %.1f s: %d commands, %.0f commands/s; round trip ms p50 %.2f p99 %.2f"
           % (kind, got, n, took, len(lat), cps, pct(0.5), pct(0.99)))
 base_cps, base_p99 = results["telnet"]
-for kind in ("tls", "websocket"):
+for kind in ("tls", "websocket") if base_cps and base_p99 == base_p99 else ():
     cps, p99 = results[kind]
     print("%-9s / telnet: commands/s x%.2f, p99 round trip x%.2f" % (kind, cps / base_cps, p99 / base_p99))
