@@ -4,13 +4,25 @@
 // catch or to the master's error handler, and the C++ stack unwinds to the
 // innermost error context); these declarations let the value code and the
 // rest raise errors and read the error state without naming the machine.
+// error() is defined here and hands its text to error_hooks.raise, which
+// the machine fills in (vm/links.cpp); it runs only when an error is
+// raised, so the indirection costs nothing on the way of normal code.
+// The other raising functions below are defined by the machine itself
+// (vm/error.cpp) and used only from the machine's floor upward.
 #pragma once
 
 struct svalue;
 
 // Formats the message after a leading "*" (at most 2046 characters of
-// text) and hands it to error_handler().  Never returns.
+// text) and hands it to error_hooks.raise (the machine's error_handler).
+// Never returns.
 [[noreturn]] void error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Where error() sends its text; it must not return.
+struct error_hook_table {
+    void (*raise)(const char* text);
+};
+extern error_hook_table error_hooks;
 
 // The same for a malloced text, which is released after copying.
 [[noreturn]] void error_needs_free(char* text);

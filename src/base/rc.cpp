@@ -24,6 +24,7 @@
 char* config_str[NUM_CONFIG_STRS];
 int config_int[NUM_CONFIG_INTS];
 int max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
+int sync_save_files = 1;
 port_def external_port[NUM_EXTERNAL_PORTS];
 bool port_client_options[NUM_EXTERNAL_PORTS];
 bool port_tls[NUM_EXTERNAL_PORTS];
@@ -426,6 +427,7 @@ static void scan_all_keys() {
     scan_config_line("object table size : %d\n", &config_int[CFG_OBJECT_TABLE_SIZE], 1);
     if (!scan_config_line("maximum logins per address : %d\n", &max_logins_per_address, 0))
         max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
+    if (!scan_config_line("sync save files : %d\n", &sync_save_files, 0)) sync_save_files = 1;
 
     scan_external_ports(have_port_number);
     scan_tls_files();

@@ -75,6 +75,12 @@ constexpr int NUM_EXTERNAL_PORTS = 5;
 constexpr int DEFAULT_MAX_LOGINS_PER_ADDRESS = 20;
 extern int max_logins_per_address;
 
+// "sync save files": 1 (the default) makes save_object sync the new file
+// and its directory before it reports success, so that a save survives a
+// power loss; 0 leaves the writing to the system's cache (faster, for a
+// test world or a disk that is safe by itself).  Kept apart from config_int.
+extern int sync_save_files;
+
 // One external port slot: seven 32-bit fields.  port 0 means the slot is
 // unused; fd is -1 until the port is opened.  The four counters belong to
 // the connection layer and are zeroed when the ports open.

@@ -277,15 +277,16 @@ bool ends_flow(uint8_t op) {
 bool checker::walk() {
     // The functions: each own function with code starts a stretch that
     // ends where the next one starts.  Its frame is the smallest of the
-    // entries starting there.
+    // entries starting there.  Entries without a body (only declared, or
+    // only called) are never run; their address is whatever the compiler
+    // left there (0 for a prototype), so their frame says nothing about
+    // the code at that address.
     std::map<unsigned, unsigned> starts;   // address -> local limit
     for (unsigned j = 0; j < p->num_own_functions; j++) {
         const function_entry& e = p->functions[j];
         uint16_t flags = p->func_flags[p->inherited_function_count + j];
-        if (e.address >= size) {
-            if (!(flags & (FUNC_UNDEFINED | FUNC_PROTOTYPE | FUNC_ALIAS))) return fail("function address");
-            continue;
-        }
+        if (flags & (FUNC_UNDEFINED | FUNC_PROTOTYPE | FUNC_ALIAS)) continue;
+        if (e.address >= size) return fail("function address");
         unsigned frame = (unsigned)e.num_args + e.num_locals;
         auto it = starts.find(e.address);
         starts[e.address] = it == starts.end() ? frame : std::min(it->second, frame);

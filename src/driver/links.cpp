@@ -15,9 +15,11 @@
 #include "base/fatal.h"
 #include "editor/ed.h"
 #include "efuns/not_built.h"
+#include "efuns/parse_command.h"
 #include "net/editor_hooks.h"
 #include "net/links.h"
 #include "vm/links.h"
+#include "vm/world_hooks.h"
 #include "world/links.h"
 #include "world/net_hooks.h"
 
@@ -33,6 +35,7 @@ void install_floor_links() {
     net_hooks.save_ed_buffer = save_ed_buffer;
     net_hooks.close_referencing_sockets = close_referencing_sockets;
     editor_hooks.ed_cmd = ed_cmd;
+    vm_world.parse_command = parse;
 }
 
 static const bool floor_links_installed = (install_floor_links(), true);

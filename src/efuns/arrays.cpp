@@ -22,6 +22,7 @@
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
+#include "world/simulate.h"
 
 // Whether a callback's answer selects: there is one and it is not the
 // number 0.

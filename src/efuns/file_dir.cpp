@@ -14,6 +14,7 @@
 #include "values/stralloc.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "world/simulate.h"
 
 constexpr size_t MAX_DIR_PATH = 1280;
 

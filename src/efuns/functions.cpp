@@ -11,6 +11,7 @@
 #include "vm/error.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
+#include "world/simulate.h"
 
 // An object named by a target argument: found or loaded, and visible.
 static object* target_by_name(const char* name) {

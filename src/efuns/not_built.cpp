@@ -10,6 +10,7 @@
 
 #include "compiler/compile_file.h"
 #include "efuns/not_built.h"
+#include "efuns/parse_command.h"
 #include "values/svalue.h"
 #include "vm/eoperators.h"
 #include "vm/error.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "efuns/parse_command.h"
 #include "net/add_action.h"
 #include "values/array.h"
 #include "values/object.h"

@@ -23,6 +23,7 @@
 #include "vm/error.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "world/simulate.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "vm/interpret.h"
 #include "values/object.h"
 #include "efuns/connection_results.h"
+#include "world/simulate.h"
 
 namespace {
 

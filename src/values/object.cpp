@@ -1,9 +1,7 @@
 // values/object.cpp - allocation, references and release of object records.
 //
 // The record and its variables are one block, so releasing an object frees
-// one block plus its name.  destruct_object() here is the minimal form the
-// VM needs (mark, drop variables); the world code replaces it with the full
-// protocol.
+// one block plus its name.  Destructing is the world's (object_hooks).
 #include "values/object.h"
 
 #include <cstdlib>
@@ -39,10 +37,19 @@ object* get_empty_object(int num_vars) {
     return ob;
 }
 
+object_record_hooks object_hooks = {};
+
+object* master_ob = nullptr;
+object* simul_efun_ob = nullptr;
+object* restrict_destruct = nullptr;
+int num_objects_this_thread = 0;
+object* command_giver = nullptr;
+simul_info* simuls = nullptr;
+
 void add_ref(object* ob, const char* /*tag*/) {
     if (ob->ref > 32000) {   // the reference ceiling of objects
-        if (!(ob->flags & O_DESTRUCTED))
-            destruct_object(ob);
+        if (!(ob->flags & O_DESTRUCTED) && object_hooks.destruct)
+            object_hooks.destruct(ob);
         error("ref count too high!\n");
     }
     ob->ref++;

@@ -91,16 +91,19 @@ void free_object(object* ob, const char* tag);
 // ("... ref count 0, but not destructed ...").
 void dealloc_object(object* ob, const char* tag);
 
-// Destructs ob (the world part extends this with inventories, shadows and
-// the name table).  May run LPC code.
-void destruct_object(object* ob);
-
-// Whether ob has a replace_program() request waiting (the world's
-// replace_program; a stand-in answers false until it is built).
-bool replace_program_pending(object* ob);
+// What the records ask of the world above them, filled in by
+// world/links.cpp.
+struct object_record_hooks {
+    // Destructs ob (world/simulate.h: destruct_object).  May run LPC code.
+    void (*destruct)(object* ob);
+};
+extern object_record_hooks object_hooks;
 
 // ---------------------------------------------------------------------------
-// World state the VM reads; the world layer defines these.
+// The well-known objects, this_player() and the simul_efun table: state
+// the machine reads and the world sets.  They are plain pointers to these
+// records, so they are defined here (values/object.cpp), below every floor
+// that reads or sets them.
 
 extern object* master_ob;              // the master object, or null
 extern object* simul_efun_ob;          // the simul_efun object, or null
@@ -108,24 +111,6 @@ extern object* restrict_destruct;      // the only object move_or_destruct may d
 extern int num_objects_this_thread;    // depth of nested loads
 
 extern object* command_giver;         // this_player(), or null
-
-// Delivers text to an object (a user's connection, or catch_tell).
-void tell_object(object* ob, const char* text, int len);
-// Sets or clears an object's heart beat; 1 on success.
-int set_heart_beat(object* ob, int n);
-
-// Position of the command-giver stack, and unwinding it back to a
-// position saved earlier (error recovery).
-int command_giver_depth();
-void unwind_command_givers(int depth);
-
-// Normalises the name and looks it up, loading the object when absent;
-// null for a destructed or missing object.  May run LPC code.
-object* find_object(const char* name);
-// Looks the name up only.
-object* find_object2(const char* name);
-// Whether a hidden object is visible to current_object.
-bool object_visible(object* ob);
 
 // One simul_efun: its function entry (null when it vanished on a reload)
 // and its index in the simul_efun object's function index space.

@@ -17,6 +17,7 @@
 #include "vm/frame.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
+#include "vm/world_hooks.h"
 #include "values/object.h"
 
 int call_origin = 0;
@@ -314,8 +315,8 @@ array* call_all_other(array* arr, const char* name, int n) {
         if (v->type == T_OBJECT)
             ob = v->u.ob;
         else if (v->type == T_STRING) {
-            ob = find_object2(v->u.string);
-            if (ob && !object_visible(ob))
+            ob = vm_world.find_object2(v->u.string);
+            if (ob && !vm_world.object_visible(ob))
                 ob = nullptr;
         } else
             continue;
@@ -362,8 +363,8 @@ void process_efun_callback(int pos, function_to_call* ftc, int code) {
     if (obarg->type == T_OBJECT) {
         ob = obarg->u.ob;
     } else if (obarg->type == T_STRING) {
-        ob = find_object2(obarg->u.string);
-        if (ob && !object_visible(ob))
+        ob = vm_world.find_object2(obarg->u.string);
+        if (ob && !vm_world.object_visible(ob))
             ob = nullptr;
     }
     if (!ob || (ob->flags & O_DESTRUCTED))

@@ -110,7 +110,5 @@ int inter_sscanf(const svalue* s, const svalue* fmt, svalue* slots, int num_arg)
 // "parse_command" n: cmd ob-or-array pattern -> count x1 ... xn, with the
 // slots filled as for sscanf (x1 receives the first value).
 void f_parse_command(int num_arg);
-// The pattern matcher behind it (the parse_command efun family): matches
-// cmd against pattern with the candidates ob_or_array, storing values into
-// slots[0], slots[1], ... (at most num_arg).  Returns 1 on a match, else 0.
-int parse(svalue* cmd, svalue* ob_or_array, svalue* pattern, svalue* slots, int num_arg);
+// The pattern matcher behind it is the parse_command efun family's
+// (vm_world.parse_command, vm/world_hooks.h).

@@ -25,6 +25,7 @@
 #include "vm/frame.h"
 #include "vm/function.h"
 #include "vm/interpret.h"
+#include "vm/world_hooks.h"
 #include "values/object.h"
 #include "base/assert.h"
 
@@ -37,16 +38,6 @@ svalue catch_value = {T_NUMBER, 0, {.number = 0}};
 static char error_text[2048];
 
 const char* last_error_message() { return error_text; }
-
-void error(const char* fmt, ...) {
-    char text[sizeof error_text];
-    text[0] = '*';
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(text + 1, sizeof text - 1, fmt, ap);
-    va_end(ap);
-    error_handler(text);
-}
 
 void error_needs_free(char* s) {
     char text[sizeof error_text];
@@ -66,7 +57,7 @@ void error_needs_free(char* s) {
         return false;
     econ->saved_csp = csp;
     econ->saved_sp = sp;
-    econ->saved_command_giver_level = command_giver_depth();
+    econ->saved_command_giver_level = vm_world.command_giver_depth();
     econ->previous_context = current_error_context;
     current_error_context = econ;
     return true;
@@ -79,7 +70,7 @@ void pop_context(error_context* econ) {
 }
 
 void restore_context(error_context* econ) {
-    unwind_command_givers(econ->saved_command_giver_level);
+    vm_world.unwind_command_givers(econ->saved_command_giver_level);
     control_frame* first = econ->saved_csp + 1;
     if (csp >= first) {
         // Frames above the first one go without time accounting; the first
@@ -177,7 +168,7 @@ static void format_location(char* buf, size_t size, const char* prefix) {
 }
 
 static void tell(object* ob, const char* text) {
-    tell_object(ob, text, static_cast<int>(strlen(text)));
+    vm_world.tell_object(ob, text, static_cast<int>(strlen(text)));
 }
 
 // A recursion or stack overflow cannot be handed to the master: the driver
@@ -188,7 +179,7 @@ static void report_without_master(const char* msg) {
     char hb_name[512] = "";
     if (const char* hb = dump_trace(1))
         snprintf(hb_name, sizeof hb_name, "%s", hb);
-    object* hb_ob = hb_name[0] ? find_object2(hb_name) : nullptr;
+    object* hb_ob = hb_name[0] ? vm_world.find_object2(hb_name) : nullptr;
     char text[sizeof error_text + 600];
     if (hb_name[0] && !hb_ob) {
         snprintf(text, sizeof text, "error when executing program in destroyed object /%s\n", hb_name);
@@ -205,7 +196,7 @@ static void report_without_master(const char* msg) {
         tell(command_giver, text);
     }
     if (hb_ob) {
-        set_heart_beat(hb_ob, 0);
+        vm_world.set_heart_beat(hb_ob, 0);
         debug_message("Heart beat in /%s turned off.\n", ob_name(hb_ob));
         if (hb_ob->interactive)
             tell(hb_ob, "Kestrin driver tells you: You have no heart beat!\n");

@@ -20,6 +20,7 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "vm/opcodes.h"
+#include "vm/world_hooks.h"
 #include "values/object.h"
 
 // A new record owned by current_object with the bound arguments of `bound`.
@@ -53,7 +54,7 @@ funp* make_simul_funp(int index, const svalue* bound) {
 }
 
 funp* make_lfun_funp(int index, const svalue* bound) {
-    if (replace_program_pending(current_object))
+    if (vm_world.replace_program_pending(current_object))
         error("cannot bind an lfun fp to an object with a pending replace_program()\n");
     program* prog = current_object->prog;
     unsigned i = resolve_alias_index(prog, static_cast<unsigned>(index + function_index_offset));
@@ -65,7 +66,7 @@ funp* make_lfun_funp(int index, const svalue* bound) {
 }
 
 funp* make_functional_funp(int num_arg, int num_local, int len, const svalue* bound, int flag) {
-    if (replace_program_pending(current_object))
+    if (vm_world.replace_program_pending(current_object))
         error("cannot bind a functional to an object with a pending replace_program()\n");
     funp* f = new_funp(static_cast<uint16_t>(FP_FUNCTIONAL + (flag & FP_NOT_BINDABLE)), bound);
     int bound_count = f->args ? f->args->size : 0;

@@ -23,6 +23,7 @@
 #include "vm/eoperators.h"
 #include "vm/error.h"
 #include "vm/opcodes.h"
+#include "vm/world_hooks.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ void f_parse_command(int num_arg) {
     }
     base[0] = const0;
     sp = base + num_arg + 3;
-    int r = parse(&base[num_arg + 1], &base[num_arg + 2], &base[num_arg + 3], &base[1], num_arg);
+    int r = vm_world.parse_command(&base[num_arg + 1], &base[num_arg + 2], &base[num_arg + 3], &base[1], num_arg);
     pop_3_elems();
     base[0].u.number = r;
 }

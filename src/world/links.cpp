@@ -8,6 +8,9 @@
 #include "compiler/binaries.h"
 #include "compiler/world_interface.h"
 #include "values/svalue_to_string.h"
+#include "vm/world_hooks.h"
+#include "world/heart_beat.h"
+#include "world/replace_program.h"
 #include "world/fatal_report.h"
 #include "world/master.h"
 #include "world/net_hooks.h"
@@ -46,4 +49,13 @@ void install_world_links() {
     binaries_world.valid_save_binary = master_allows_binary;
     binaries_world.num_simul_efuns = simul_efun_slots;
     binaries_world.compile_log = compile_progress_wanted;
+    object_hooks.destruct = destruct_object;
+    vm_world.find_object = find_object;
+    vm_world.find_object2 = find_object2;
+    vm_world.object_visible = object_visible;
+    vm_world.tell_object = tell_object;
+    vm_world.set_heart_beat = set_heart_beat;
+    vm_world.command_giver_depth = command_giver_depth;
+    vm_world.unwind_command_givers = unwind_command_givers;
+    vm_world.replace_program_pending = replace_program_pending;
 }

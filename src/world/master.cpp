@@ -24,7 +24,6 @@
 #include "world/uids.h"
 #include "base/fatal.h"
 
-object* master_ob = nullptr;
 
 const char* const applies_table[NUM_MASTER_APPLIES] = {
     "author_file", "compile_object", "connect", "crash", "creator_file", "domain_file",

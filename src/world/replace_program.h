@@ -17,6 +17,9 @@ struct program;
 // the same object replaces the first.
 void request_replace_program(object* ob, program* prog, int variable_offset);
 
+// Whether ob has a request waiting.
+bool replace_program_pending(object* ob);
+
 // The inherited program of that file name (".c" included), searched
 // depth first in inherit order; *variable_offset receives where its
 // variables start among prog's.  Null when prog inherits no such file.

@@ -25,6 +25,7 @@
 
 #include "values/program.h"
 #include "base/debug_log.h"
+#include "base/rc.h"
 #include "base/limits.h"
 #include "vm/efun_table.h"
 #include "values/array.h"
@@ -592,6 +593,20 @@ std::string save_file_name(const char* file) {
     return name + ".o";
 }
 
+// Syncs the directory holding `path` (its entries: a rename just made).
+// A file system that cannot sync a directory (EINVAL) has nothing to do.
+bool sync_directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int rc = fsync(fd);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return rc == 0 || saved == EINVAL;
+}
+
 // The temporary file of a save in progress: closed and removed unless the
 // save completed (an error raised while writing leaves the old file).
 struct temp_file {
@@ -688,6 +703,12 @@ int save_object(object* ob, const char* file, int save_zeros) {
 
     FILE* f = tmp.f;
     tmp.f = nullptr;
+    // The new text reaches the disk before the rename makes it the save
+    // file: a crash or power loss after the rename finds it whole.
+    if (ok && sync_save_files && (std::fflush(f) != 0 || fsync(fileno(f)) != 0)) {
+        debug_perror("save_object", path.c_str());
+        ok = false;
+    }
     if (std::fclose(f) != 0) {
         debug_perror("save_object", path.c_str());
         ok = false;
@@ -705,6 +726,13 @@ int save_object(object* ob, const char* file, int save_zeros) {
         return 0;
     }
     tmp.keep = true;
+    // The rename itself is an entry of the directory: synced too, or the
+    // old file can come back after a power loss.
+    if (sync_save_files && !sync_directory_of(path)) {
+        debug_perror("save_object", path.c_str());
+        debug_message("Failed to save object!\n");
+        return 0;
+    }
     return result > 0x7fffffff ? 0x7fffffff : (int)result;
 }
 

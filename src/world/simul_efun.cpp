@@ -19,8 +19,6 @@
 #include "world/otable.h"
 #include "world/simulate.h"
 
-object* simul_efun_ob = nullptr;
-simul_info* simuls = nullptr;
 int num_simul_efun = 0;
 
 namespace {

@@ -46,9 +46,6 @@ int comp_flag = 0;
 
 object* obj_list = nullptr;
 object* obj_list_destruct = nullptr;
-object* command_giver = nullptr;
-object* restrict_destruct = nullptr;
-int num_objects_this_thread = 0;
 int num_hidden = 0;
 int num_hidden_users = 0;
 static int clone_counter = 0;

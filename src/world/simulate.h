@@ -58,7 +58,26 @@ void print_svalue(svalue* v);
 void check_legal_string(const char* text);
 void do_message(svalue* cls, svalue* msg, array* targets, array* exclude, int recurse);
 
-// Command givers.
+// Destructs ob: inventories, shadows, the name table, then the record is
+// marked and its variables dropped.  May run LPC code.
+void destruct_object(object* ob);
+
+// Delivers text to an object (a user's connection, or catch_tell).
+void tell_object(object* ob, const char* text, int len);
+
+// Normalises the name and looks it up, loading the object when absent;
+// null for a destructed or missing object.  May run LPC code.
+object* find_object(const char* name);
+// Looks the name up only.
+object* find_object2(const char* name);
+// Whether a hidden object is visible to current_object.
+bool object_visible(object* ob);
+
+// Command givers.  command_giver_depth is the position of the stack;
+// unwind_command_givers goes back to a position saved earlier (error
+// recovery).
+int command_giver_depth();
+void unwind_command_givers(int depth);
 void save_command_giver(object* ob);
 void restore_command_giver();
 void set_command_giver(object* ob);

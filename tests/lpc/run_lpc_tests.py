@@ -11,7 +11,12 @@ name begins with "test".  The master object calls them in order and logs
 "PASS file:function" or "FAIL file:function: reason" lines.
 
 A file with lines "// expect-load-error: TEXT" is instead expected to fail
-to load, with every TEXT somewhere in the driver's output.
+to load, with every TEXT somewhere in the driver's output.  A compile
+message is best marked on the line that causes it: "// error-here: TEXT"
+at the end of line N expects the load to fail with "/FILE line N: TEXT"
+in the output, and "// warning-here: TEXT" expects the output
+"/FILE line N: Warning: TEXT" (the file may load).  Lines are counted
+at newlines, as the compiler counts them.
 
 A file with a line "// boot-master: PATH" boots the driver with that master
 file instead and runs no tests: its lines "// expect-boot-output: TEXT"
@@ -60,13 +65,20 @@ import tempfile
 TIME_LIMIT = 60  # seconds of real time per file; a run normally takes well under one
 DEF_RE = re.compile(r"^(?:[A-Za-z_]+\s+)*\**\s*(test\w*)\s*\(")
 EXPECT_RE = re.compile(r"//\s*expect-(?:load|compile)-error:\s*(.*\S)")
+MARK_RE = re.compile(r"//\s*(error|warning)-here:\s*(.*\S)")
 DIRECTIVE_RE = re.compile(r"//\s*(scratch-symlink|scratch-tmpfs|scratch-unreadable|boot-master|expect-boot-output|expect-boot-status|driver-flags|driver-env|expect-output|expect-warning|expect-no-output|expect-no-message|expect-error):\s*(.*\S)")
 
 
 def scan(path):
+    """The file's test functions, expected load errors and directives.  The
+    line markers come as boot["error-here"] and boot["warning-here"], lists
+    of (line number, text)."""
     tests, expects, boot = [], [], {}
-    with open(path, encoding="utf-8", errors="replace") as f:
-        for line in f:
+    with open(path, encoding="utf-8", errors="replace", newline="") as f:
+        for number, line in enumerate(f.read().split("\n"), 1):
+            mark = MARK_RE.search(line)
+            if mark:
+                boot.setdefault(mark.group(1) + "-here", []).append((number, mark.group(2)))
             d = DIRECTIVE_RE.search(line)
             if d:
                 boot.setdefault(d.group(1), []).append(d.group(2))
@@ -119,6 +131,10 @@ def run_file(driver, mudlib, rel, prepare=None, after=None, outputs=True, ignore
     """
     tests, expects, boot = scan(os.path.join(mudlib, rel))
     name = "/" + rel
+    for number, text in boot.get("error-here", []):
+        expects.append("%s line %d: %s" % (name, number, text))
+    for number, text in boot.get("warning-here", []):
+        boot.setdefault("expect-warning", []).append("%s line %d: Warning: %s" % (name, number, text))
     results = []
     with tempfile.TemporaryDirectory(prefix="lpc_world_") as scratch:
         lib = os.path.join(scratch, "lib")

@@ -1,19 +1,13 @@
 // More call and initialiser errors.
-// expect-compile-error: /compile_errors/calls2.c line 11: Unknown efun: nosuch
-// expect-compile-error: /compile_errors/calls2.c line 12: Illegal to pass a variable number of arguments to non-varargs function one
-// expect-compile-error: /compile_errors/calls2.c line 13: Illegal to pass variable number of arguments to non-varargs efun this_object
-// expect-compile-error: /compile_errors/calls2.c line 16: Only '=' is allowed in initializers.
-// expect-compile-error: /compile_errors/calls2.c line 17: Type mismatch ( string vs int ) when initializing s
-// expect-compile-error: /compile_errors/calls2.c line 18: Type mismatch ( string vs int ) when initializing.
 int one(int a) { return a; }
 void f() {
     mixed *args = ({ 1 });
-    efun::nosuch();
-    one(args...);
-    this_object(args...);
+    efun::nosuch();  // error-here: Unknown efun: nosuch
+    one(args...);  // error-here: Illegal to pass a variable number of arguments to non-varargs function one
+    this_object(args...);  // error-here: Illegal to pass variable number of arguments to non-varargs efun this_object
 }
 void g() {
-    int x += 1;
-    string s = 1;
-    for (string t = 2; 0; ) ;
+    int x += 1;  // error-here: Only '=' is allowed in initializers.
+    string s = 1;  // error-here: Type mismatch ( string vs int ) when initializing s
+    for (string t = 2; 0; ) ;  // error-here: Type mismatch ( string vs int ) when initializing.
 }

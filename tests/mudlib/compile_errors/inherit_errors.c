@@ -1,12 +1,9 @@
 // Errors of scoped calls (a path names a direct inherit only) and nomask.
-// expect-compile-error: /compile_errors/inherit_errors.c line 8: No such inherited function ::nothing
-// expect-compile-error: /compile_errors/inherit_errors.c line 9: No such inherited function grand::level
-// expect-compile-error: /compile_errors/inherit_errors.c line 12: Illegal to redefine 'nomask' function "fixed"
 inherit "/lang/lib/parent";
 
 int f() {
-    ::nothing();
-    grand::level();
+    ::nothing();  // error-here: No such inherited function ::nothing
+    grand::level();  // error-here: No such inherited function grand::level
     return 0;
 }
-string fixed() { return "again"; }
+string fixed() { return "again"; }  // error-here: Illegal to redefine 'nomask' function "fixed"

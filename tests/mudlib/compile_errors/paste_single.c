@@ -1,2 +1,1 @@
-// expect-compile-error: /compile_errors/paste_single.c line 2: Single '#' in identifier -- use '##' for token pasting
-int a#b;
+int a#b;  // error-here: Single '#' in identifier -- use '##' for token pasting

@@ -1,7 +1,6 @@
 // Macros that refer to each other expand once each and stop.
-// expect-compile-error: /compile_errors/recursive_macros.c line 6: Undefined variable 'PING'
 #define PING PONG
 #define PONG PING
 int f() {
-    return PING;
+    return PING;  // error-here: Undefined variable 'PING'
 }

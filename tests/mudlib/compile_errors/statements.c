@@ -1,20 +1,14 @@
 // Statement errors.
-// expect-compile-error: /compile_errors/statements.c line 10: break statement outside loop
-// expect-compile-error: /compile_errors/statements.c line 11: continue statement outside loop
-// expect-compile-error: /compile_errors/statements.c line 13: Cannot break out of catch { } or time_expression { }
-// expect-compile-error: /compile_errors/statements.c line 14: Cannot continue out of catch { } or time_expression { }
-// expect-compile-error: /compile_errors/statements.c line 17: Type of returned value doesn't match function return type ( void vs string )
-// expect-compile-error: /compile_errors/statements.c line 19: 'nothing' is not a local or a global variable.
 void f() {
     int i;
-    break;
-    continue;
+    break;  // error-here: break statement outside loop
+    continue;  // error-here: continue statement outside loop
     while (1) {
-        catch { break; };
-        catch { continue; };
+        catch { break; };  // error-here: Cannot break out of catch { } or time_expression { }
+        catch { continue; };  // error-here: Cannot continue out of catch { } or time_expression { }
         catch { while (1) break; };   // allowed: a loop inside the catch
     }
-    return "s";
+    return "s";  // error-here: Type of returned value doesn't match function return type ( void vs string )
     foreach (i in ({})) ;
-    foreach (nothing in ({})) ;
+    foreach (nothing in ({})) ;  // error-here: 'nothing' is not a local or a global variable.
 }

@@ -1,16 +1,14 @@
 // call_other to this object and to another one: visibility by origin,
 // missing functions, extra arguments, the array form of the name, and
 // the object each kind of function pointer runs in.
-// Its own CHECK: this file tests a function named count, which the shared
-// test header also defines.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit ("/lang/" "lib/" + "pe") + "er";   // a constant string may be joined
 
 object peer() { return find_object("/lang/lib/peer"); }
 
 int sum3(int a, int b, int c) { return a * 100 + b * 10 + c; }
-varargs int count(mixed *a...) {
+varargs int count_args(mixed *a...) {
     int n;
     foreach (mixed x in a) n++;
     return n;
@@ -23,7 +21,7 @@ mixed test_call_other_forms() {
     CHECK(call_other(p, "pub", 3, 4) == 34);
     CHECK(call_other("/lang/lib/peer", "pub", 5, 6) == 56);
     CHECK(call_other(this_object(), ({ "sum3", 1, 2 }), 3) == 123);
-    CHECK(this_object()->count(1, 2, 3, 4) == 4);
+    CHECK(this_object()->count_args(1, 2, 3, 4) == 4);
     CHECK(this_object()->sum3(1) == 100);         // missing arguments are 0
     CHECK(this_object()->sum3(1, 2, 3, 4) == 123); // extra ones dropped
     return 1;

@@ -1,6 +1,6 @@
 // Every kind of function pointer with bound and call arguments, captured
 // values, the object and program they run in, and calling errors.
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 inherit "/lang/lib/over";
 

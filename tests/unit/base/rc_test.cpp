@@ -87,6 +87,18 @@ TEST_F(DriverConfigTest, Fd6KindIgnoresCase) {
     }
 }
 
+TEST_F(DriverConfigTest, SyncSaveFilesIsOnUnlessTurnedOff) {
+    struct Case { const char* line; int sync; };
+    const Case cases[] = {{"", 1}, {"sync save files : 0\n", 0}, {"sync save files : 1\n", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        sync_save_files = 7;
+        read_config(c.line + required_config_lines());
+        EXPECT_EQ(sync_save_files, c.sync);
+    }
+    sync_save_files = 1;
+}
+
 TEST_F(DriverConfigTest, ExternalPortSlots) {
     read_config("external_port_1 : telnet 4000\n"
                 "external_port_2 : binary 4001\n"

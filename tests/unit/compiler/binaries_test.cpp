@@ -164,6 +164,20 @@ TEST_F(Binaries, ReadBackEqualsTheCompiledProgram) {
     }
 }
 
+// A prototype never defined has no code: its address (0) and its frame
+// must not narrow the frame of the function whose code starts there.
+TEST_F(Binaries, PrototypesWithoutBodyDoNotLimitTheFirstFunction) {
+    program* p = compile("string first(mixed v) { string s = \"\" + v; return s; }\n"
+                         "int never_defined(int x);\n"
+                         "int call() { return never_defined(1); }\n",
+                         "prototype.c");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(verify_program_code(p, 0), nullptr);
+    binary_read r = read(image_of(p), p->file_name);
+    ASSERT_TRUE(r.prog) << r.reason;
+    free_prog(r.prog);
+}
+
 TEST_F(Binaries, InheritedProgramsMustBeLoadedAndUnchanged) {
     program* parent = compile(parent_source, "parent.c");
     ASSERT_TRUE(parent);

@@ -45,6 +45,7 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "world/simulate.h"
 
 void init_identifiers();
 

@@ -29,6 +29,7 @@
 #include "vm/frame.h"
 #include "vm/interpret.h"
 #include "values/object.h"
+#include "world/simulate.h"
 
 struct SaveObjectFixture : ::testing::Test {
     struct loaded {

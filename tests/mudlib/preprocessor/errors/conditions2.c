@@ -1,19 +1,13 @@
 // More errors of #if expressions.
-// expect-compile-error: /preprocessor/errors/conditions2.c line 8: Missing ) in defined
-// expect-compile-error: /preprocessor/errors/conditions2.c line 10: '?' without ':' in #if
-// expect-compile-error: /preprocessor/errors/conditions2.c line 12: illegal operator use in #if
-// expect-compile-error: /preprocessor/errors/conditions2.c line 14: illegal unary operator in #if
-// expect-compile-error: /preprocessor/errors/conditions2.c line 16: missing expression in #if
-// expect-compile-error: /preprocessor/errors/conditions2.c line 18: bracket not paired in #if
-#if defined(X
+#if defined(X  // error-here: Missing ) in defined
 #endif
-#if 1 ? 2
+#if 1 ? 2  // error-here: '?' without ':' in #if
 #endif
-#if 1 = 2
+#if 1 = 2  // error-here: illegal operator use in #if
 #endif
-#if @
+#if @  // error-here: illegal unary operator in #if
 #endif
-#if
+#if  // error-here: missing expression in #if
 #endif
-#if (1 + 2
+#if (1 + 2  // error-here: bracket not paired in #if
 #endif

@@ -1,3 +1,2 @@
-// expect-compile-error: /preprocessor/errors/illegal_command.c line 2: Illegal # command
-#ifdef
+#ifdef  // error-here: Illegal # command
 #endif

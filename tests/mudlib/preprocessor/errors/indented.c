@@ -1,3 +1,2 @@
 // A directive must start in the first column.
-// expect-compile-error: /preprocessor/errors/indented.c line 3: syntax error
- #define X 1
+ #define X 1  // error-here: syntax error

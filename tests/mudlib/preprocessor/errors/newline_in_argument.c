@@ -1,4 +1,3 @@
-// expect-compile-error: /preprocessor/errors/newline_in_argument.c line 3: Newline in string
 #define G(a) a
-int y = G("ab
+int y = G("ab  // error-here: Newline in string
 cd");

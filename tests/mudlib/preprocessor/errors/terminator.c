@@ -1,4 +1,3 @@
-// expect-compile-error: /preprocessor/errors/terminator.c line 2: Illegal terminator
-string s = @ END
+string s = @ END  // error-here: Illegal terminator
 x
 END;

@@ -5,7 +5,7 @@
 // expect-error: test_b_endless_loop_in_catch: *Can't catch eval cost too big error.\n
 // expect-error: test_d_endless_recursion_of_loops: *Can't catch eval cost too big error.\n
 // expect-error: test_e_throw_without_catch: *Throw with no catch.\n
-#define CHECK(c) if (!(c)) return #c
+#include "/include/test.h"
 
 int spins;
 

@@ -1,5 +1,4 @@
 // The 26th local of a function, with the locals of finished blocks counted.
-// expect-compile-error: /compile_errors/locals.c line 11: Too many local variables
 int f() {
     int a1, a2, a3, a4, a5, a6, a7, a8, a9, a10;
     {
@@ -8,6 +7,6 @@ int f() {
     {
         int c1, c2, c3, c4, c5;
     }
-    { int d1; }
+    { int d1; }  // error-here: Too many local variables
     return 0;
 }
