@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs every test layer in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 jobs=$(nproc)
 status=0

@@ -1,2 +1,2 @@
 // http.h - the port of the web page of who is online (/secure/http).
-#define HTTP_PORT 4080
+#define HTTP_PORT 4090

@@ -2,7 +2,7 @@
 // socket to anyone outside the game: "GET /" answers the list of
 // characters in the world; anything else is "404 Not Found".
 //
-// The port is HTTP_PORT of <http.h> (4080).  A request may
+// The port is HTTP_PORT of <http.h> (4090).  A request may
 // be at most 4096 bytes and must arrive within 30 seconds; at most 16
 // visitors are served at once.  Every answer closes its connection.
 

@@ -27,6 +27,12 @@ int max_logins_per_address = DEFAULT_MAX_LOGINS_PER_ADDRESS;
 int sync_save_files = 1;
 port_def external_port[NUM_EXTERNAL_PORTS];
 bool port_client_options[NUM_EXTERNAL_PORTS];
+bool port_tls[NUM_EXTERNAL_PORTS];
+int port_family[NUM_EXTERNAL_PORTS];
+bool port_websocket[NUM_EXTERNAL_PORTS];
+char* web_client_file = nullptr;
+char* tls_certificate_file = nullptr;
+char* tls_key_file = nullptr;
 char* config_file_path = nullptr;
 
 // Longest line, counting its newline, and the most one read may take.
@@ -226,11 +232,38 @@ static bool parse_port_spec(const char* value, char* kind, int* port, const char
     return true;
 }
 
-// The word that turns on the mud-client options of a telnet port.
-static bool is_client_options_word(const char* rest) {
-    static const char word[] = "clients";
-    size_t n = sizeof word - 1;
-    return strncmp(rest, word, n) == 0 && (rest[n] == '\0' || is_line_blank(rest[n]));
+// Whether the words after the port number hold `word` (words are
+// separated by blanks; other words are left alone).
+static bool has_port_word(const char* rest, const char* word) {
+    size_t n = strlen(word);
+    for (const char* s = skip_line_blanks(rest); *s; s = skip_line_blanks(s)) {
+        size_t len = 0;
+        while (s[len] && !is_line_blank(s[len]))
+            len++;
+        if (len == n && strncmp(s, word, n) == 0)
+            return true;
+        s += len;
+    }
+    return false;
+}
+
+// The words a port line may carry after its number.
+static const char* const port_words[] = {"clients", "tls", "ipv6", "ipv6only", "websocket"};
+
+// A word that is none of the known ones is ignored, as it always was, but
+// said: a misspelt "tls" must not pass for a port in the clear unnoticed.
+static void warn_unknown_port_words(int n, const char* rest) {
+    for (const char* s = skip_line_blanks(rest); *s; s = skip_line_blanks(s)) {
+        size_t len = 0;
+        while (s[len] && !is_line_blank(s[len]))
+            len++;
+        bool known = false;
+        for (const char* w : port_words)
+            known = known || (strlen(w) == len && strncmp(s, w, len) == 0);
+        if (!known)
+            fprintf(stderr, "Warning: unknown word '%.*s' in external_port_%d ignored\n", (int)len, s, n);
+        s += len;
+    }
 }
 
 static int port_kind_of(const char* word) {
@@ -250,6 +283,9 @@ static void scan_external_ports(bool have_port_number) {
         external_port[0].port = port;
         external_port[0].fd = -1;
         port_client_options[0] = false;
+        port_tls[0] = false;
+        port_websocket[0] = false;
+        port_family[0] = PORT_IPV4;
         first = 2;
         if (scan_config_line("external_port_1 : %[^\n]", value, 0))
             fprintf(stderr,
@@ -262,6 +298,9 @@ static void scan_external_ports(bool have_port_number) {
         slot.kind = PORT_UNDEFINED;
         slot.fd = -1;
         port_client_options[n - 1] = false;
+        port_tls[n - 1] = false;
+        port_websocket[n - 1] = false;
+        port_family[n - 1] = PORT_IPV4;
         char pattern[64];
         snprintf(pattern, sizeof pattern, "external_port_%i : %%[^\n]", n);
         if (!scan_config_line(pattern, value, 0))
@@ -279,8 +318,51 @@ static void scan_external_ports(bool have_port_number) {
             config_exit();
         }
         slot.port = port;
-        port_client_options[n - 1] = slot.kind == PORT_TELNET && is_client_options_word(rest);
+        port_client_options[n - 1] = slot.kind == PORT_TELNET && has_port_word(rest, "clients");
+        port_tls[n - 1] = has_port_word(rest, "tls");
+        port_websocket[n - 1] = has_port_word(rest, "websocket");
+        if (port_websocket[n - 1] && slot.kind != PORT_TELNET) {
+            fprintf(stderr, "The word websocket needs a telnet port: external_port_%d\n", n);
+            config_exit();
+        }
+        port_family[n - 1] = has_port_word(rest, "ipv6only") ? PORT_IPV6_ONLY
+                             : has_port_word(rest, "ipv6")   ? PORT_IPV6_DUAL
+                                                             : PORT_IPV4;
+        warn_unknown_port_words(n, rest);
     }
+}
+
+// "tls certificate file" and "tls key file": optional, but a port with the
+// word tls needs both.  Relative names are taken from where the driver
+// starts (like "mudlib directory"), so they are made absolute before the
+// driver changes into the mudlib.
+static void scan_tls_files() {
+    char value[VALUE_BUFFER_SIZE];
+    char** dest[] = {&tls_certificate_file, &tls_key_file};
+    const char* patterns[] = {"tls certificate file : %[^\n]", "tls key file : %[^\n]"};
+    bool wanted = false;
+    for (bool t : port_tls)
+        wanted = wanted || t;
+    for (int i = 0; i < 2; i++) {
+        free(*dest[i]);
+        *dest[i] = nullptr;
+        if (scan_config_line(patterns[i], value, 0))
+            *dest[i] = make_absolute_path(value);
+        else if (wanted) {
+            fprintf(stderr, "*Error in config file: a port has the word tls but the line\n\t%.*s\nis missing.\n",
+                    (int)(strchr(patterns[i], ':') - patterns[i] - 1), patterns[i]);
+            config_exit();
+        }
+    }
+}
+
+// "web client file": the page of the websocket ports (optional).
+static void scan_web_client_file() {
+    char value[VALUE_BUFFER_SIZE];
+    free(web_client_file);
+    web_client_file = nullptr;
+    if (scan_config_line("web client file : %[^\n]", value, 0))
+        web_client_file = make_absolute_path(value);
 }
 
 static void scan_all_keys() {
@@ -348,6 +430,8 @@ static void scan_all_keys() {
     if (!scan_config_line("sync save files : %d\n", &sync_save_files, 0)) sync_save_files = 1;
 
     scan_external_ports(have_port_number);
+    scan_tls_files();
+    scan_web_client_file();
 
     config_int[CFG_EVALUATOR_STACK_SIZE] = 1000;
     config_int[CFG_MAX_LOCAL_VARIABLES] = 25;

@@ -101,6 +101,25 @@ extern port_def external_port[NUM_EXTERNAL_PORTS];
 // there are offered the options of today's mud clients (GMCP, MSSP, MCCP2,
 // CHARSET, BINARY, EOR, the terminal-type cycle).
 extern bool port_client_options[NUM_EXTERNAL_PORTS];
+// Port slots whose line has the word "tls": connections there speak TLS
+// under the port's own protocol.
+extern bool port_tls[NUM_EXTERNAL_PORTS];
+// The address family a port listens on: PORT_IPV4; with the word "ipv6",
+// PORT_IPV6_DUAL (IPv6 and IPv4 on one socket); with "ipv6only",
+// PORT_IPV6_ONLY.
+constexpr int PORT_IPV4 = 0;
+constexpr int PORT_IPV6_DUAL = 1;
+constexpr int PORT_IPV6_ONLY = 2;
+extern int port_family[NUM_EXTERNAL_PORTS];
+// Telnet port slots whose line has the word "websocket": the telnet
+// stream travels in WebSocket frames, and the port serves the web client
+// page named by "web client file" (absolute, malloced; null when not given).
+extern bool port_websocket[NUM_EXTERNAL_PORTS];
+extern char* web_client_file;
+// "tls certificate file" and "tls key file" as absolute paths (malloced),
+// or null when not given.  A tls port needs both.
+extern char* tls_certificate_file;
+extern char* tls_key_file;
 
 // Absolute path of the configuration file that was opened, recorded before
 // the driver leaves its start directory; null before set_defaults().

@@ -159,16 +159,14 @@ void f_socket_address() {
     efun_args a;
     svalue* what = a.at(0);
     int local = a.number(1) != 0;
-    char text[40];
+    char text[INET6_ADDRSTRLEN + 16];
     if (what->type == T_OBJECT) {
         interactive* ip = (what->u.ob->flags & O_DESTRUCTED) ? nullptr : what->u.ob->interactive;
         if (!ip) {
             a.answer(0);
             return;
         }
-        char host[INET_ADDRSTRLEN];
-        inet_ntop(AF_INET, &ip->addr.sin_addr, host, sizeof host);
-        snprintf(text, sizeof text, "%s %d", host, ntohs(ip->addr.sin_port));
+        snprintf(text, sizeof text, "%s %d", ip->peer.text, ip->peer.port);
     } else {
         char host[INET_ADDRSTRLEN];
         int port = 0;

@@ -76,20 +76,20 @@ void note_accept_failure(int err) {
                       strerror(err), n);
 }
 
-bool too_many_logins_from(const sockaddr_in& addr) {
+bool too_many_logins_from(const peer_address& addr) {
     int limit = max_logins_per_address;
     if (limit <= 0)
         return false;
     int n = 0;
     for (int i = 0; i < user_slots; i++) {
         const interactive* ip = all_users[i];
-        if (ip && ip->addr.sin_addr.s_addr == addr.sin_addr.s_addr && at_login(ip) && ++n >= limit)
+        if (ip && same_host(ip->peer, addr) && at_login(ip) && ++n >= limit)
             return true;
     }
     return false;
 }
 
-void refuse_surplus_login(int fd, const sockaddr_in& addr) {
+void refuse_surplus_login(int fd, const peer_address& addr) {
     static const char text[] = "Too many connections from your address are logging in.  Try again later.\r\n";
     ssize_t sent = send(fd, text, sizeof text - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)sent;
@@ -97,5 +97,5 @@ void refuse_surplus_login(int fd, const sockaddr_in& addr) {
     if (refused_logins.due())
         debug_message("Refused a connection from %s: %d of its connections are at the login "
                       "(%ld refused since the last report).\n",
-                      inet_ntoa(addr.sin_addr), max_logins_per_address, refused_logins.take());
+                      addr.text, max_logins_per_address, refused_logins.take());
 }

@@ -7,7 +7,7 @@
 // login object that does neither is still asking for a name and password.
 #pragma once
 
-#include <netinet/in.h>
+#include "net/addresses.h"
 
 struct interactive;
 
@@ -21,8 +21,8 @@ void note_accept_failure(int err);
 
 // Whether a new connection from `addr` would be one more at the login
 // than the configured limit allows.
-bool too_many_logins_from(const sockaddr_in& addr);
+bool too_many_logins_from(const peer_address& addr);
 
 // Tells the peer of the new socket `fd` why it is refused and closes it;
 // logged at most once a minute with a count.
-void refuse_surplus_login(int fd, const sockaddr_in& addr);
+void refuse_surplus_login(int fd, const peer_address& addr);

@@ -189,7 +189,8 @@ void init_addr_server(const char* host, int port) {
 }
 
 void query_addr_name(object* ob) {
-    if (!ob->interactive || addr_server_fd < 0)
+    // The address server speaks IPv4 only.
+    if (!ob->interactive || addr_server_fd < 0 || ob->interactive->peer.v6)
         return;
     send_request(inet_ntoa(ob->interactive->addr.sin_addr), 0);
 }

@@ -33,6 +33,9 @@
 #include "net/mccp.h"
 #include "net/sockets.h"
 #include "net/telnet.h"
+#include "net/handshakes.h"
+#include "net/tls.h"
+#include "net/websocket.h"
 #include "base/clock.h"
 #include "world/net_hooks.h"
 #include "world/master.h"
@@ -62,7 +65,7 @@ int inherited_fd6 = -1;
 namespace {
 
 // What one entry of the poll set stands for.
-enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR, PK_LPC_SOCKET };
+enum poll_kind : uint8_t { PK_LISTEN, PK_USER, PK_ADDR, PK_LPC_SOCKET, PK_HANDSHAKE };
 
 struct poll_who {
     poll_kind kind;
@@ -108,18 +111,21 @@ bool still_holds(object* ob, interactive* ip) {
     return !(ob->flags & O_DESTRUCTED) && ob->interactive == ip;
 }
 
+void new_user(int which, int fd, const peer_address& addr, tls_conn* tls, ws_conn* ws);
+
 // Accepts one connection on port slot `which`; false when none was waiting.
 bool new_user_handler(int which) {
-    sockaddr_in addr;
-    socklen_t len = sizeof(addr);
+    sockaddr_storage ss;
+    socklen_t len = sizeof(ss);
     if (external_port[which].fd < 0)
         return false;
-    int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int fd = accept(external_port[which].fd, reinterpret_cast<sockaddr*>(&ss), &len);
     if (fd < 0) {
         if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)
             note_accept_failure(errno);
         return false;
     }
+    peer_address addr = peer_from(ss);
     if (too_many_logins_from(addr)) {
         refuse_surplus_login(fd, addr);
         return true;
@@ -130,16 +136,40 @@ bool new_user_handler(int which) {
         close(fd);
         return true;
     }
+    if (port_needs_handshake(which))
+        begin_handshake(which, fd, addr);   // a user once it is through
+    else
+        new_user(which, fd, addr, nullptr, nullptr);
+    return true;
+}
+
+// Closes a socket that never became a connection.
+void drop_socket(int fd, tls_conn* tls, ws_conn* ws) {
+    if (ws) {
+        ws_end(ws, tls, fd);
+        ws_free(ws);
+    }
+    if (tls)
+        tls_end(tls, fd);
+    close(fd);
+}
+
+// Makes the connection of an accepted socket (its TLS handshake done, on
+// a tls port) and offers it to the master.
+void new_user(int which, int fd, const peer_address& addr, tls_conn* tls, ws_conn* ws) {
     if (!master_ob || (master_ob->flags & O_DESTRUCTED)) {
-        close(fd);
-        return true;
+        drop_socket(fd, tls, ws);
+        return;
     }
     int slot = free_user_slot();
     interactive* ip = static_cast<interactive*>(calloc(1, sizeof(interactive)));
     ip->owner = master_ob;
     ip->port_kind = external_port[which].kind;
     ip->fd = fd;
-    ip->addr = addr;
+    ip->tls = tls;
+    ip->ws = ws;
+    ip->addr = addr.v4;
+    ip->peer = addr;
     ip->local_port = external_port[which].port;
     ip->port_slot = which;
     ip->prompt = make_shared_string("> ");
@@ -170,9 +200,9 @@ bool new_user_handler(int which) {
         all_users[slot] = nullptr;
         num_user--;
         free_string(ip->prompt);
-        close(fd);
+        drop_socket(fd, tls, ws);
         free(ip);
-        return true;
+        return;
     }
     master->interactive = ip;
     master->flags |= O_ONCE_INTERACTIVE;
@@ -224,19 +254,19 @@ bool new_user_handler(int which) {
                 send_prompt_mark(ip);
         }
         restore_command_giver();
-        return true;
+        return;
     }
     if (master->interactive == ip) {
         remove_interactive(master, 0);
     } else if (all_users[slot] == ip) {
         // connect() moved the connection with exec(): it lives on with its
         // new owner, which holds the reference now.
-        return true;
+        return;
     }
     // Otherwise the connection was removed while connect() ran (the master
     // was destructed): the reference went with it, so none is released here.
-    debug_message("Connection from %s aborted.\n", inet_ntoa(addr.sin_addr));
-    return true;
+    debug_message("Connection from %s aborted.\n", addr.text);
+    return;
 }
 
 // One value in the saved-value text; undefined when it cannot be read.
@@ -362,7 +392,7 @@ void read_user(interactive* ip) {
         into = reinterpret_cast<char*>(scratch);
         break;
     }
-    ssize_t n = recv(ip->fd, into, want, 0);
+    ssize_t n = user_recv(ip, into, want);
     if (n == 0 || (n < 0 && errno != EWOULDBLOCK && errno != EAGAIN && errno != EINTR)) {
         link_dead(ip);
         return;
@@ -454,11 +484,29 @@ bool ring_put(interactive* ip, const char* text, int len, bool add_cr, bool doub
     return true;
 }
 
+// Input that was read from the socket but not yet by the connection.
+bool user_input_held(interactive* ip) {
+    bool held = (ip->ws && ws_buffered(ip->ws)) || (!ip->ws && ip->tls && tls_buffered(ip->tls));
+    return held && !(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY));
+}
+
 int ring_room(interactive* ip) {
     return OUT_RING_SIZE - ip->out_length;
 }
 
 }  // namespace
+
+void new_user_over(int which, int fd, const peer_address& addr, tls_conn* tls, ws_conn* ws) {
+    new_user(which, fd, addr, tls, ws);
+}
+
+ssize_t user_recv(interactive* ip, void* buf, size_t n) {
+    return ip->ws ? ws_recv(ip->ws, ip->tls, ip->fd, buf, n) : stream_recv(ip->tls, ip->fd, buf, n);
+}
+
+ssize_t user_send(interactive* ip, const void* buf, size_t n, int flags) {
+    return ip->ws ? ws_send(ip->ws, ip->tls, ip->fd, buf, n) : stream_send(ip->tls, ip->fd, buf, n, flags);
+}
 
 void check_inherited_fd6() {
     inherited_fd6 = -1;
@@ -488,40 +536,27 @@ void init_user_conn() {
         lim.rlim_cur = lim.rlim_max;
         setrlimit(RLIMIT_NOFILE, &lim);
     }
+    tls_init();
+    websocket_init();
     for (int i = 0; i < NUM_EXTERNAL_PORTS; i++) {
         port_def* p = &external_port[i];
         p->in_packets = p->in_volume = p->out_packets = p->out_volume = 0;
         p->fd = -1;
         if (!p->port)
             continue;
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0)
-            port_failure("init_user_conn: socket", 1);
-        int one = 1;
-        if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) < 0)
-            port_failure("init_user_conn: setsockopt", 2);
-        sockaddr_in sin;
-        memset(&sin, 0, sizeof(sin));
-        sin.sin_family = AF_INET;
-        sin.sin_port = htons(p->port);
-        sin.sin_addr.s_addr = INADDR_ANY;
-        const char* ip = config_str[CFG_MUD_IP];
-        if (ip && *ip)
-            inet_pton(AF_INET, ip, &sin.sin_addr);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof(sin)) < 0) {
-            int e = errno;
-            debug_message("Cannot listen on port %d: %s.  Is another driver running?\n",
-                          p->port, strerror(e));
-            errno = e;
-            port_failure("init_user_conn: bind", 3);
+        const char* tag = "";
+        int status = 0;
+        int fd = open_listener(port_family[i], p->port, config_str[CFG_MUD_IP], &tag, &status);
+        if (fd < 0) {
+            if (status == 3) {
+                int e = errno;
+                debug_message("Cannot listen on port %d: %s.  Is another driver running?
+",
+                              p->port, strerror(e));
+                errno = e;
+            }
+            port_failure(tag, status);
         }
-        socklen_t len = sizeof(sin);
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &len) < 0)
-            port_failure("init_user_conn: getsockname", 4);
-        if (set_nonblocking(fd) < 0)
-            port_failure("init_user_conn: set_socket_nonblocking 1", 8);
-        if (listen(fd, 128) < 0)
-            port_failure("init_user_conn: listen", 10);
         p->fd = fd;
     }
     if (inherited_fd6 < 0)
@@ -576,7 +611,8 @@ void make_selectmasks() {
         short ev = 0;
         if (!(ip->conn_flags & (CF_CLOSING | CF_COMMAND_READY)))
             ev |= POLLIN;
-        if (ip->out_length > 0 || mccp_wire_waiting(ip))
+        if (ip->out_length > 0 || mccp_wire_waiting(ip) || (ip->tls && tls_wants_write(ip->tls)) ||
+            (ip->ws && ws_wants_write(ip->ws)))
             ev |= POLLOUT;
         if (ip->conn_flags & CF_LINK_DEAD)
             ev |= POLLIN;   // seen at once, so that it is removed
@@ -584,6 +620,13 @@ void make_selectmasks() {
             continue;
         poll_set.push_back({ip->fd, ev, 0});
         poll_whom.push_back({PK_USER, i});
+    }
+    for (int i = 0; i < handshake_slots(); i++) {
+        int fd = -1;
+        if (short ev = handshake_events(i, &fd)) {
+            poll_set.push_back({fd, ev, 0});
+            poll_whom.push_back({PK_HANDSHAKE, i});
+        }
     }
     if (addr_server_fd >= 0) {
         poll_set.push_back({addr_server_fd, POLLIN, 0});
@@ -600,9 +643,11 @@ void make_selectmasks() {
 
 int wait_for_sockets(int timeout_ms) {
     // No waiting while there is work: a link-dead user to remove, or a
-    // command already in a buffer (it runs in this turn's command pass).
+    // command already in a buffer (it runs in this turn's command pass),
+    // or input decrypted already, of which the socket will say nothing.
     for (int i = 0; i < user_slots && timeout_ms > 0; i++)
-        if (all_users[i] && (all_users[i]->conn_flags & (CF_LINK_DEAD | CF_COMMAND_READY)))
+        if (all_users[i] && ((all_users[i]->conn_flags & (CF_LINK_DEAD | CF_COMMAND_READY)) ||
+                             user_input_held(all_users[i])))
             timeout_ms = 0;
     int n = poll(poll_set.data(), poll_set.size(), timeout_ms);
     if (n < 0) {
@@ -634,7 +679,7 @@ void process_io() {
             continue;
         }
         short rev = poll_set[k].revents;
-        if (rev & (POLLIN | POLLHUP | POLLERR)) {
+        if ((rev & (POLLIN | POLLHUP | POLLERR)) || user_input_held(ip)) {
             read_user(ip);
             ip = all_users[poll_whom[k].index];
             if (!ip || ip->fd != poll_set[k].fd)
@@ -643,6 +688,9 @@ void process_io() {
         if ((rev & POLLOUT) && !(ip->conn_flags & (CF_CLOSING | CF_LINK_DEAD)))
             flush_message(ip);
     }
+    for (size_t k = 0; k < count; k++)
+        if (poll_whom[k].kind == PK_HANDSHAKE && poll_set[k].revents)
+            handshake_ready(poll_whom[k].index, poll_set[k].fd, poll_set[k].revents);
     for (size_t k = 0; k < count; k++)
         if (poll_whom[k].kind == PK_ADDR && (poll_set[k].revents & (POLLIN | POLLHUP | POLLERR)) &&
             addr_server_fd == poll_set[k].fd)
@@ -726,6 +774,10 @@ bool cmd_in_buf(interactive* ip) {
 }
 
 int flush_message(interactive* ip) {
+    if (ip->ws ? !ws_drain(ip->ws, ip->tls, ip->fd) : ip->tls && !tls_drain(ip->tls, ip->fd)) {
+        ip->conn_flags |= CF_LINK_DEAD;
+        return 0;
+    }
     if (mccp_busy(ip))
         return mccp_flush(ip);
     while (ip->out_length > 0) {
@@ -738,7 +790,7 @@ int flush_message(interactive* ip) {
             flags |= MSG_OOB;
             ip->urgent_next = 0;
         }
-        ssize_t n = send(ip->fd, ip->out_ring + ip->out_read, chunk, flags);
+        ssize_t n = user_send(ip, ip->out_ring + ip->out_read, chunk, flags);
         if (n < 0) {
             if (errno == EWOULDBLOCK || errno == EAGAIN)
                 return 1;
@@ -912,6 +964,15 @@ void remove_interactive(object* ob, int destructed) {
         ip->snooper->flags &= ~O_SNOOPING;
         ip->snooper = nullptr;
     }
+    if (ip->ws) {
+        ws_end(ip->ws, ip->tls, ip->fd);
+        ws_free(ip->ws);
+        ip->ws = nullptr;
+    }
+    if (ip->tls) {
+        tls_end(ip->tls, ip->fd);
+        ip->tls = nullptr;
+    }
     if (close(ip->fd) < 0)
         debug_message("System Error: %s:%s\n", "remove_interactive: close", strerror(errno));
     if (ob->flags & O_HIDDEN)
@@ -1013,7 +1074,7 @@ const char* query_ip_number(object* ob) {
         ob = command_giver;
     if (!ob || (ob->flags & O_DESTRUCTED) || !ob->interactive)
         return nullptr;
-    return inet_ntoa(ob->interactive->addr.sin_addr);
+    return ob->interactive->peer.text;
 }
 
 const char* query_ip_name(object* ob) {
@@ -1021,8 +1082,9 @@ const char* query_ip_name(object* ob) {
         ob = command_giver;
     if (!ob || (ob->flags & O_DESTRUCTED) || !ob->interactive)
         return nullptr;
-    const char* name = cached_host_name(ob->interactive->addr.sin_addr.s_addr);
-    return name ? name : inet_ntoa(ob->interactive->addr.sin_addr);
+    const interactive* ip = ob->interactive;
+    const char* name = ip->peer.v6 ? nullptr : cached_host_name(ip->addr.sin_addr.s_addr);
+    return name ? name : ip->peer.text;
 }
 
 const char* query_host_name() {

@@ -13,12 +13,15 @@
 
 #include <cstdint>
 
+#include "net/addresses.h"
 #include "values/svalue.h"
 
 struct object;
 struct sentence;
 struct array;
 struct client_options;
+struct tls_conn;
+struct ws_conn;
 
 constexpr int INPUT_BUF_SIZE = 2048;
 constexpr int OUT_RING_SIZE = 4096;
@@ -79,6 +82,9 @@ struct interactive {
     int mud_expect;                // MUD port: message length, or -1 while the prefix is read
     int slot;                      // index in all_users
     client_options* options;       // mud-client options (ports with the switch), or null
+    tls_conn* tls;                 // TLS session under the socket (tls ports), or null
+    peer_address peer;             // the peer, IPv4 or IPv6 (addr holds IPv4 peers)
+    ws_conn* ws;                   // WebSocket framing (websocket ports), or null
 };
 
 // The connection table.  Slots are null when free; it grows by 10.
@@ -155,6 +161,11 @@ void set_charmode(interactive* ip);
 void set_linemode(interactive* ip);
 // Stores an input_to/get_char sentence; 0 when refused (sentence freed).
 int set_call(object* ob, sentence* sent, int flags);
+
+// The connection's socket, through its WebSocket framing and TLS session
+// when it has them; answers like recv and send on a non-blocking socket.
+ssize_t user_recv(interactive* ip, void* buf, size_t n);
+ssize_t user_send(interactive* ip, const void* buf, size_t n, int flags);
 
 // Sends raw bytes to a connection's ring (no shadows, no snoopers).
 void send_telnet(interactive* ip, const unsigned char* bytes, int len);

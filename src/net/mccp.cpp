@@ -115,7 +115,7 @@ int mccp_flush(interactive* ip) {
     size_t sent = 0;
     int result = 1;
     while (sent < co->wire.size()) {
-        ssize_t n = send(ip->fd, co->wire.data() + sent, co->wire.size() - sent, MSG_NOSIGNAL);
+        ssize_t n = user_send(ip, co->wire.data() + sent, co->wire.size() - sent, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -133,6 +133,38 @@ TEST_F(DriverConfigTest, ClientsWordTurnsOnTheClientOptionsOfTelnetPorts) {
     EXPECT_FALSE(port_client_options[0]);
 }
 
+TEST_F(DriverConfigTest, TlsAndIpv6WordsAndTheTlsFiles) {
+    read_config("external_port_1 : telnet 4000 tls clients\n"
+                "external_port_2 : telnet 4001 clients\n"
+                "external_port_3 : MUD 4002   tls\n"
+                "external_port_4 : telnet 4003 tlsx\n"
+                "tls certificate file : /etc/x/cert.pem\n"
+                "tls key file : relative/key.pem\n" + required_config_lines());
+    const bool tls[] = {true, false, true, false, false};
+    const bool clients[] = {true, true, false, false, false};
+    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(port_tls[i], tls[i]);
+        EXPECT_EQ(port_client_options[i], clients[i]);
+    }
+    ASSERT_NE(tls_certificate_file, nullptr);
+    EXPECT_STREQ(tls_certificate_file, "/etc/x/cert.pem");
+    ASSERT_NE(tls_key_file, nullptr);
+    // Relative names are made absolute before the driver changes directory.
+    EXPECT_EQ(tls_key_file[0], '/');
+    EXPECT_NE(strstr(tls_key_file, "/relative/key.pem"), nullptr);
+    read_config("external_port_1 : telnet 4000 ipv6\n"
+                "external_port_2 : telnet 4001 tls ipv6only\n"
+                "external_port_3 : binary 4002 ipv6x\n"
+                "tls certificate file : c\ntls key file : k\n" + required_config_lines());
+    const int family[] = {PORT_IPV6_DUAL, PORT_IPV6_ONLY, PORT_IPV4, PORT_IPV4, PORT_IPV4};
+    for (int i = 0; i < NUM_EXTERNAL_PORTS; i++)
+        EXPECT_EQ(port_family[i], family[i]) << i;
+    read_config("external_port_1 : telnet 4000\n" + required_config_lines());
+    EXPECT_FALSE(port_tls[0]);
+    EXPECT_EQ(tls_key_file, nullptr);
+}
+
 TEST_F(DriverConfigTest, PortNumberTakesTheFirstSlot) {
     read_config("port number : 3000\n"
                 "external_port_1 : binary 4000\n"
@@ -154,6 +186,10 @@ TEST_F(DriverConfigDeathTest, FailuresExitWithMinusOne) {
         {std::string(121, 'n') + "\n", "line too long"},
         {"external_port_2 : telnet four\n" + required_config_lines(), "Syntax error in port specification\n"},
         {"external_port_1 : Telnet 4000\n" + required_config_lines(), "Unknown kind of external port: Telnet\n"},
+        {"external_port_1 : telnet 4000 tls\ntls key file : k\n" + required_config_lines(),
+         "a port has the word tls but the line\n\ttls certificate file\nis missing"},
+        {"external_port_1 : telnet 4000 tls\ntls certificate file : c\n" + required_config_lines(),
+         "\ttls key file\nis missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
