@@ -7,22 +7,16 @@
 
 #include <world.h>
 
-// The command files, until the driver can list a folder.
-#define PLAYER_LIST ({ "colour", "drop", "emote", "examine", "get", "go", "help", "inventory", \
-                       "look", "put", "quit", "say", "score", "take", "tell", "title", "who" })
-#define ADMIN_LIST ({ "ban", "cat", "clone", "destruct", "ed", "eval", "goto", "kick", "ls", \
-                      "mem", "more", "people", "reload", "shutdown", "snoop", "status", "unban", \
-                      "update", "uptime" })
-
 static string *player_cmds, *admin_cmds;
 
-// The names of the .c files in `dir`, or `fallback` when the folder
-// cannot be listed.
-private string *scan(string dir, string *fallback) {
+// The names of the .c files in `dir`.
+private string *scan(string dir) {
     mixed files;
     string *names = ({ });
-    if (catch (files = get_dir(dir + "*.c")) || !files)
-        return fallback;
+    if (catch (files = get_dir(dir + "*.c")) || !files) {
+        log_line("commands: " + dir + " cannot be listed\n");
+        return names;
+    }
     foreach (string f in files)
         if (sizeof(f) > 2 && f[<2..] == ".c" && valid_word(f[0..<3]))
             names += ({ f[0..<3] });
@@ -30,8 +24,8 @@ private string *scan(string dir, string *fallback) {
 }
 
 void create() {
-    player_cmds = scan(PLAYER_CMDS, PLAYER_LIST);
-    admin_cmds = scan(ADMIN_CMDS, ADMIN_LIST);
+    player_cmds = scan(PLAYER_CMDS);
+    admin_cmds = scan(ADMIN_CMDS);
 }
 
 string *query_player_commands() { return player_cmds; }

@@ -1,5 +1,6 @@
-// reaper.c - logs out players idle too long and saves and removes
-// bodies whose link was lost long ago.  The times are in <world.h>.
+// reaper.c - logs out players idle too long (not the administrator) and
+// saves and removes bodies whose link was lost long ago.  The times are
+// in <world.h>.
 
 #include <world.h>
 
@@ -18,7 +19,8 @@ static void reap() {
             log_line("reaper: " + body->query_name() + " was link-dead for " +
                      idle_text(dead) + ": saved and removed\n");
             body->quit("", "fades away");
-        } else if (!dead && interactive(body) && query_idle(body) > IDLE_TIMEOUT) {
+        } else if (!dead && interactive(body) && !body->query_admin() &&
+                   query_idle(body) > IDLE_TIMEOUT) {
             log_line("reaper: " + body->query_name() + " idle for " +
                      idle_text(query_idle(body)) + ": logged out\n");
             body->quit("You have been idle too long: you are logged out.  Goodbye, " +

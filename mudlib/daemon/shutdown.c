@@ -12,15 +12,15 @@ private int from_command() {
            MASTER_OB->valid_command(file_name(p), this_player());
 }
 
-private void announce(int left) {
-    shout_all(sprintf("The world ends in %d %s (%s).\n", left,
-                      left == 1 ? "second" : "seconds", cap_name(by)));
-}
-
 // Tells every connected player.
 void shout_all(string text) {
     foreach (object u in users())
         tell_object(u, text);
+}
+
+private void announce(int left) {
+    shout_all(sprintf("The world ends in %d %s (%s).\n", left,
+                      left == 1 ? "second" : "seconds", cap_name(by)));
 }
 
 private void finish() {

@@ -218,6 +218,8 @@ private string trace_text(mapping err) {
 void error_handler(mapping err, int caught) {
     object p = this_player();
     string text = err["error"];
+    if (text && text != "" && text[0] == '*')
+        text = text[1..];      // the mark of an error raised by error()
     if (caught) {
         if (preloading && caught_by_preload(err))
             log_line("error during preload: " + text + "  at " + where(err) + "\n" + trace_text(err));

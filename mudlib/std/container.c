@@ -36,7 +36,7 @@ string contents_text() {
         names += ({ ob->query_short() });
     if (!sizeof(names))
         return "It is empty.\n";
-    return "It holds " + list_text(names) + ".\n";
+    return "It holds " + count_text(names) + ".\n";
 }
 
 string query_long() {

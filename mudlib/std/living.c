@@ -28,6 +28,12 @@ string query_long() {
 
 int is_living() { return 1; }
 
+// Tells everyone else in the room.
+void tell_here(string text) {
+    if (environment())
+        tell_room(environment(), text, ({ this_object() }));
+}
+
 // Moves without a message: 1 when it got there.
 int move(object dest) {
     if (!dest)
@@ -44,10 +50,10 @@ int id(string word) {
 // left and one to the room entered, e.g. "leaves" and "arrives".
 void move_living(mixed dest, string left, string arrived) {
     if (environment() && left)
-        say(query_cap_name() + " " + left + ".\n");
+        tell_here(query_cap_name() + " " + left + ".\n");
     move_object(dest);
     if (arrived)
-        say(query_cap_name() + " " + arrived + ".\n");
+        tell_here(query_cap_name() + " " + arrived + ".\n");
 }
 
 // Called by the say command in everything in the room but the speaker.

@@ -55,8 +55,8 @@ void heart_beat() {
         tell_room(environment(), chats[random(sizeof(chats))] + "\n");
 }
 
-// Answers the first word it knows in what was said, a moment later (so
-// the speaker sees its own words first).
+// Answers the first word it knows in what was said (the say command
+// calls it after the speaker saw its own words).
 void heard(object speaker, string text) {
     string *words;
     if (!text || !environment())
@@ -64,12 +64,7 @@ void heard(object speaker, string text) {
     words = explode_words(lower_text(text));
     foreach (string w in words)
         if (replies[w]) {
-            call_out("reply", 0, replies[w]);
+            tell_room(environment(), replies[w] + "\n");
             return;
         }
-}
-
-static void reply(string line) {
-    if (environment())
-        tell_room(environment(), line + "\n");
 }

@@ -49,7 +49,9 @@ string query_location() { return location; }
 
 // Seconds since the link was lost, or 0 while a player is connected.
 int query_link_dead() {
-    return link_dead_since ? time() - link_dead_since + 1 : 0;
+    if (!link_dead_since || interactive(this_object()))
+        return 0;
+    return time() - link_dead_since + 1;
 }
 
 string cap() { return cap_name(name); }
@@ -173,10 +175,10 @@ void gmcp(string package, mixed value) {
 void look() {
     object env = environment();
     if (!env) {
-        write("You float in nothingness.\n");
+        tell_object(this_object(), "You float in nothingness.\n");
         return;
     }
-    write(colourize(env->describe(this_object())));
+    tell_object(this_object(), colourize(env->describe(this_object())));
 }
 
 
@@ -188,10 +190,10 @@ void move_player(mixed dest, string how) {
     if (!trusted_caller())
         return;
     if (env)
-        say(query_cap_name() + " leaves.\n");
+        tell_here(query_cap_name() + " leaves.\n");
     if (env || !returnable(location) || catch (move_object(location)))
         move_object(dest);
-    say(query_cap_name() + " " + how + ".\n");
+    tell_here(query_cap_name() + " " + how + ".\n");
     save_me();
     if (!env)
         send_gmcp(this_object(), "Char.Name", ([ "name": query_name(),
@@ -221,7 +223,7 @@ varargs void quit(string told, string how) {
         return;
     save_me();
     tell_object(this_object(), told ? told : "Goodbye, " + cap() + ".\n");
-    say(query_cap_name() + " " + (how ? how : "leaves the world") + ".\n");
+    tell_here(query_cap_name() + " " + (how ? how : "leaves the world") + ".\n");
     destruct(this_object());
 }
 
@@ -234,7 +236,7 @@ private int run(string file, string arg) {
 }
 
 int command_hook(string arg) {
-    string verb = query_verb(), line;
+    string verb = query_verb(), typed_verb = verb, line;
     string *fits;
     object env = environment();
     string file;
@@ -254,8 +256,16 @@ int command_hook(string arg) {
     if (file)
         return run(file, arg);
     fits = CMD_D->candidates(verb, admin);
-    if (sizeof(fits) > 1)
+    if (sizeof(fits) > 1) {
         notify_fail("\"" + verb + "\" could be " + list_text(fits, "or") + ".\n");
+        return 0;
+    }
+    // The verbs that things here add ("wear" of the mask), in lower case;
+    // when none takes it, command() has told the player already.
+    if (verb != typed_verb) {
+        command(arg ? verb + " " + arg : verb);
+        return 1;
+    }
     return 0;
 }
 
@@ -267,16 +277,16 @@ void net_dead() {
     link_dead_since = time();
     save_me();
     if (!quiet_link_loss)
-        say(query_cap_name() + " has lost the link.\n");
+        tell_here(query_cap_name() + " has lost the link.\n");
 }
 
 void reconnected() {
     int quiet = quiet_link_loss;
     link_dead_since = 0;
     quiet_link_loss = 0;
-    write(quiet ? "You take over your character.\n" : "You are back.\n");
+    tell_object(this_object(), quiet ? "You take over your character.\n" : "You are back.\n");
     if (!quiet)
-        say(query_cap_name() + " is back.\n");
+        tell_here(query_cap_name() + " is back.\n");
     look();
     send_room_info();
 }

@@ -50,6 +50,45 @@ char* driver_executable_path = nullptr;
     exit(status);
 }
 
+// What `driver --help` prints, and an unknown flag after its complaint.
+static const char usage_text[] =
+    "Usage: driver [flags] CONFIG_FILE\n"
+    "Starts the world that the configuration file describes (its mudlib\n"
+    "directory, master and simul_efun files, ports and limits).\n"
+    "Flags:\n"
+    "  -Dname[=value]  predefine a macro for LPC code\n"
+    "  -N              never contact the address server\n"
+    "  -mdir           use dir as the mudlib directory\n"
+    "  -c              log every compilation (and why a saved binary is not used)\n"
+    "  -d              debug output (only in a driver built with DEBUG_MACRO)\n"
+    "  -e              pass 1 to the master's epilog()\n"
+    "  -ftext          call the master's flag() with text\n"
+    "  -pnumber        listen on this port instead of the first configured one\n"
+    "  -t              no heart-beat pass at start\n"
+    "  -y              accepted and ignored\n"
+    "  -h, --help      print this text and exit\n";
+
+// The flags the two passes know, by their letter.
+static bool known_flag(const char* arg) {
+    return arg[1] != '\0' && std::strchr("DNmycdeftp", arg[1]) != nullptr;
+}
+
+// --help and -h print the usage and end the process with status 0; an
+// unknown flag prints its complaint and the usage and ends it with -1,
+// before anything is read or started.
+static void check_command_line(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            fputs(usage_text, stdout);
+            startup_exit(0);
+        }
+    for (int i = 1; i < argc; i++)
+        if (argv[i][0] == '-' && !known_flag(argv[i])) {
+            fprintf(stderr, "Unknown flag: %s\n%s", argv[i], usage_text);
+            startup_exit(-1);
+        }
+}
+
 // Index of the first argument that does not begin with '-', or 0.
 static int config_file_argument(int argc, char** argv) {
     for (int i = 1; i < argc; i++)
@@ -91,6 +130,10 @@ bool first_flag_pass(int argc, char** argv) {
             enter_mudlib_directory(mud_lib);
             moved = true;
             break;
+        case 'p':
+            // Read here, so that the port is bound before the world loads.
+            external_port[0].port = atoi(arg + 2);
+            break;
         default:
             break;
         }
@@ -129,6 +172,7 @@ void second_flag_pass(int argc, char** argv) {
         case 'D':
         case 'N':
         case 'm':
+        case 'p':
         case 'y':
             break;
         case 'c':
@@ -142,9 +186,6 @@ void second_flag_pass(int argc, char** argv) {
             break;
         case 'f':
             call_master_flag(arg + 2);
-            break;
-        case 'p':
-            external_port[0].port = atoi(arg + 2);
             break;
         case 't':
             t_flag = 1;
@@ -210,6 +251,7 @@ int driver_main(int argc, char** argv) {
     // A peer that goes away must not end the process while start-up
     // already talks to the address server.
     ignore_broken_pipes();
+    check_command_line(argc, argv);
 
     int config_arg = config_file_argument(argc, argv);
     if (config_arg)
@@ -255,6 +297,9 @@ int driver_main(int argc, char** argv) {
         init_addr_server(config_str[CFG_ADDR_SERVER_IP], config_int[CFG_ADDR_SERVER_PORT]);
     set_eval(max_cost);
 
+    // A port that cannot be bound ends the start here, before the world
+    // is loaded, with status 3.
+    init_user_conn();
     load_simul_efun_and_master();
     second_flag_pass(argc, argv);
     if (Tarvo_is_being_shut_down)

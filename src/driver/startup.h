@@ -4,8 +4,10 @@
 // The command line is the program name and arguments in any order: the
 // first argument that does not begin with '-' names the configuration
 // file; every argument that begins with '-' is a flag, read in two passes,
-// the first (-D, -N, -m) before the mudlib directory is entered, the
-// second (-c, -d, -e, -f, -p, -t) after the master object is loaded.
+// the first (-D, -N, -m, -p) before the mudlib directory is entered, the
+// second (-c, -d, -e, -f, -t) after the master object is loaded.  -h and
+// --help print the usage; an unknown flag prints it too, and nothing
+// starts.
 #pragma once
 
 // What the flags set lives with its readers: current_time and boot_time
@@ -26,15 +28,15 @@ extern int e_flag;          // -e: the argument of the master's epilog
 extern char* driver_executable_path;
 
 // Flag pass 1: -D (added to lpc_predefs; "Illegal flag syntax: %s\n" and
-// exit -1 without text), -N, and -m (enters the directory at once: "Bad
-// mudlib directory: %s\n" and exit -1 when it cannot).  Returns true when
-// -m changed directory.
+// exit -1 without text), -N, -p (port of the first external port slot)
+// and -m (enters the directory at once: "Bad mudlib directory: %s\n" and
+// exit -1 when it cannot).  Returns true when -m changed directory.
 bool first_flag_pass(int argc, char** argv);
 
 // Flag pass 2: -c, -d, -e, -f (the master's flag apply; an error in it or a
-// shutdown it asks for ends the process), -p (port of the first external
-// port slot) and -t; -D, -N, -m and -y are passed over.  Any other flag:
-// "Unknown flag: %s\n" to the debug log and exit -1.
+// shutdown it asks for ends the process) and -t; -D, -N, -m, -p and -y are
+// passed over.  Any other flag: "Unknown flag: %s\n" to the debug log and
+// exit -1 (start-up has refused it already).
 void second_flag_pass(int argc, char** argv);
 
 // Runs the whole start-up and enters the backend; returns only through

@@ -476,6 +476,12 @@ void check_inherited_fd6() {
 }
 
 void init_user_conn() {
+    // Start-up opens the ports before the world loads; the first network
+    // pass finds them open.
+    static bool opened = false;
+    if (opened)
+        return;
+    opened = true;
     // Thousands of users need as many descriptors as the system allows.
     rlimit lim;
     if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
@@ -502,8 +508,13 @@ void init_user_conn() {
         const char* ip = config_str[CFG_MUD_IP];
         if (ip && *ip)
             inet_pton(AF_INET, ip, &sin.sin_addr);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof(sin)) < 0)
+        if (bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof(sin)) < 0) {
+            int e = errno;
+            debug_message("Cannot listen on port %d: %s.  Is another driver running?\n",
+                          p->port, strerror(e));
+            errno = e;
             port_failure("init_user_conn: bind", 3);
+        }
         socklen_t len = sizeof(sin);
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &len) < 0)
             port_failure("init_user_conn: getsockname", 4);

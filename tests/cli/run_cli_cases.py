@@ -31,7 +31,9 @@ BASE = [
     ("simulated efun file", "/nosuch_simul"),
     ("swap file", "/swap"),
     ("debug log file", "debug.log"),
-    ("external_port_1", "telnet 4000"),
+    # Port 0 opens no port: start-up binds the ports before it loads the
+    # world, and a real port could be taken on the test machine.
+    ("external_port_1", "telnet 0"),
     ("time to clean up", "600"),
     ("time to reset", "1800"),
     ("time to swap", "300"),
@@ -88,7 +90,30 @@ def using(path="test.cfg"):
 FULL_RUN_OUT = "Initializing internal tables....\n"
 LIB = {"lib/": None, "lib/log/": None}
 
+USAGE = ("Usage: driver [flags] CONFIG_FILE\n"
+         "Starts the world that the configuration file describes (its mudlib\n"
+         "directory, master and simul_efun files, ports and limits).\n"
+         "Flags:\n"
+         "  -Dname[=value]  predefine a macro for LPC code\n"
+         "  -N              never contact the address server\n"
+         "  -mdir           use dir as the mudlib directory\n"
+         "  -c              log every compilation (and why a saved binary is not used)\n"
+         "  -d              debug output (only in a driver built with DEBUG_MACRO)\n"
+         "  -e              pass 1 to the master's epilog()\n"
+         "  -ftext          call the master's flag() with text\n"
+         "  -pnumber        listen on this port instead of the first configured one\n"
+         "  -t              no heart-beat pass at start\n"
+         "  -y              accepted and ignored\n"
+         "  -h, --help      print this text and exit\n")
+
 CASES = [
+    dict(name="--help", args=["--help"], status=0, stdout=USAGE, stderr=""),
+    dict(name="-h among other arguments", args=["-N", "-h", "{cfg}"],
+         files={"test.cfg": config()}, status=0, stdout=USAGE, stderr=""),
+    # An unknown flag starts nothing: no banner, no configuration read.
+    dict(name="unknown flag", args=["-x", "{cfg}"], files={"test.cfg": config()},
+         status=255, stdout="", stderr="Unknown flag: -x\n" + USAGE, log=None),
+    dict(name="a lone dash", args=["-"], status=255, stdout="", stderr="Unknown flag: -\n" + USAGE),
     dict(name="no arguments", args=[], status=255, stdout="", stderr=NO_CONFIG),
     dict(name="only flags", args=["-N", "-t", "-Dx"], status=255, stdout="", stderr=NO_CONFIG),
     dict(name="missing file", args=["nosuch.cfg"], status=255, stdout="",
@@ -175,7 +200,7 @@ CASES = [
          files={"test.cfg": config(extra_after="port number : 4000\nexternal_port_2 : bogus 1\n")},
          status=255, stdout="",
          stderr=using() + "Warning: external_port_1 already defined to be 'telnet 4000' by the line\n"
-         "    'port number : 4000'; ignoring the line 'external_port_1 : telnet 4000'\n"
+         "    'port number : 4000'; ignoring the line 'external_port_1 : telnet 0'\n"
          "Unknown kind of external port: bogus\n"),
     dict(name="global include file gets quotes", args=["{cfg}"],
          files={"test.cfg": config(drop={"name"}, extra_before="global include file : globals.h\n")},

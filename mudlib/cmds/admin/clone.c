@@ -1,5 +1,5 @@
 // clone <file>: make a copy of an object; it goes into your hands, or
-// into the room when it cannot be carried.
+// into the room when it cannot be carried (a living, a fixed thing).
 inherit "/std/admin_command";
 
 string query_usage() { return "clone <file>"; }
@@ -17,7 +17,7 @@ int do_command(string arg) {
         notify_fail("Cannot clone " + path + (err ? ": " + err : ".\n"));
         return 0;
     }
-    if (!living(ob) && ob->move(me))
+    if (!living(ob) && !ob->query_no_get() && ob->move(me))
         write("You clone " + file_name(ob) + " into your hands.\n");
     else if (ob->move(environment(me)))
         write("You clone " + file_name(ob) + " into the room.\n");

@@ -8,6 +8,18 @@ string query_summary() { return "this list; help <topic> for more"; }
 
 #define HELP_ROW "  %-18s %s\n"
 
+// The names of the topic files of /help/.
+private string *topics() {
+    mixed files;
+    string *names = ({ });
+    if (catch (files = get_dir(HELP_DIR)) || !files)
+        return names;
+    foreach (string f in files)
+        if (valid_word(f))
+            names += ({ f });
+    return sort_array(names, 1);
+}
+
 private void rows(string dir, string *names) {
     foreach (string n in names) {
         string file = dir + n, usage, summary;
@@ -37,7 +49,7 @@ int do_command(string arg) {
             write("As administrator:\n");
             rows(ADMIN_CMDS, CMD_D->query_admin_commands());
         }
-        write("Topics: help building, help rooms, help npcs, help commands.\n");
+        write("Topics: " + list_text(topics()) + "; help <topic> to read one.\n");
         return 1;
     }
     if (!valid_word(arg)) {

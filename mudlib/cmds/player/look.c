@@ -29,6 +29,7 @@ int do_command(string arg) {
         me->look();
         return 1;
     }
+    arg = lower_text(arg);
     if (sscanf(arg, "at %s", what) == 1 || sscanf(arg, "in %s", what) == 1)
         arg = trim(what);
     return look_at(me, arg);

@@ -49,7 +49,7 @@ TEST(DriverFlags, SecondPassSetsTheFlags) {
     EXPECT_EQ(comp_flag, 1);
     EXPECT_EQ(e_flag, 1);
     EXPECT_EQ(t_flag, 1);
-    EXPECT_EQ(external_port[0].port, 4000);
+    EXPECT_EQ(external_port[0].port, saved_port);   // -p is read by the first pass
     EXPECT_EQ(no_ip_demon, 0);       // a first-pass flag: passed over here
     EXPECT_EQ(lpc_predefs, nullptr);
     comp_flag = e_flag = t_flag = 0;
@@ -60,8 +60,12 @@ TEST(DriverFlags, FirstPassCollectsDefinitionsNewestFirst) {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     char* saved_mud_lib = mud_lib;
+    int saved_port = external_port[0].port;
     Args args({"-DFIRST", "-DSECOND=2", "-N", "-m/", "-x", "-p1", "config.cfg"});
     EXPECT_TRUE(first_flag_pass(args.argc(), args.argv.data()));
+    // The port is read here, so that it is bound before the world loads.
+    EXPECT_EQ(external_port[0].port, 1);
+    external_port[0].port = saved_port;
     ASSERT_NE(lpc_predefs, nullptr);
     EXPECT_STREQ(lpc_predefs->flag, "SECOND=2");
     ASSERT_NE(lpc_predefs->next, nullptr);
