@@ -186,7 +186,6 @@ extern char* current_file;
 // driver.  Tests use it to raise an LPC error in the middle of a compilation.
 extern void (*compile_test_hook)();
 
-// Writes the saved binary of a finished program (saved binaries; a
-// stand-in in efuns/not_built.cpp writes nothing until they are built).
+// Writes the saved binary of a finished program (compiler/binaries.cpp).
 void glue_save_binary(program* prog, const char* includes, size_t includes_len, const char* patches,
                       size_t patches_len);

@@ -14,7 +14,7 @@
 #include "efuns/driver_hooks.h"
 #include "base/fatal.h"
 #include "editor/ed.h"
-#include "efuns/not_built.h"
+#include "efuns/efun_routines.h"
 #include "efuns/parse_command.h"
 #include "net/editor_hooks.h"
 #include "net/links.h"
@@ -29,11 +29,8 @@ void install_floor_links() {
     install_world_links();
     install_net_links();
     driver_hooks.shutdown_now = shutdownTarvo;
-    // LPC sockets answer through their stand-ins (efuns/not_built.cpp)
-    // until they are built; the real definitions replace those at link
-    // time.
+    install_efun_routines();
     net_hooks.save_ed_buffer = save_ed_buffer;
-    net_hooks.close_referencing_sockets = close_referencing_sockets;
     editor_hooks.ed_cmd = ed_cmd;
     vm_world.parse_command = parse;
 }

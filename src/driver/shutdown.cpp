@@ -5,7 +5,7 @@
 
 #include "base/debug_log.h"
 #include "net/comm.h"
-#include "efuns/not_built.h"
+#include "net/sockets.h"
 #include "values/stack.h"
 #include "values/svalue.h"
 #include "vm/interpret.h"

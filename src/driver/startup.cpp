@@ -15,6 +15,7 @@
 #include <ctime>
 #include <vector>
 
+#include "compiler/binaries.h"
 #include "compiler/compiler.h"
 #include "compiler/ident.h"
 #include "compiler/preprocess.h"
@@ -30,7 +31,6 @@
 #include "net/comm.h"
 #include "os/clock.h"
 #include "os/dir.h"
-#include "efuns/not_built.h"
 #include "values/stack.h"
 #include "values/stralloc.h"
 #include "vm/error.h"

@@ -20,6 +20,7 @@
 #include "values/svalue_to_string.h"
 #include "net/add_action.h"
 #include "net/comm.h"
+#include "net/sockets.h"
 #include "values/stack.h"
 #include "vm/error.h"
 #include "vm/interpret.h"
@@ -30,13 +31,6 @@
 #include "world/otable.h"
 #include "world/simulate.h"
 
-// The counters of LPC sockets; zero while the socket layer does not count.
-extern int inet_socket_in_packets __attribute__((weak));
-extern int inet_socket_in_volume __attribute__((weak));
-extern int inet_socket_out_packets __attribute__((weak));
-extern int inet_socket_out_volume __attribute__((weak));
-
-static int counter(const int* c) { return c ? *c : 0; }
 
 static int32_t clip(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
@@ -359,10 +353,10 @@ void f_network_stats() {
     add_mapping_pair(m, "incoming volume total", inet_in_volume);
     add_mapping_pair(m, "outgoing packets total", inet_out_packets);
     add_mapping_pair(m, "outgoing volume total", inet_out_volume);
-    add_mapping_pair(m, "incoming packets sockets", counter(&inet_socket_in_packets));
-    add_mapping_pair(m, "incoming volume sockets", counter(&inet_socket_in_volume));
-    add_mapping_pair(m, "outgoing packets sockets", counter(&inet_socket_out_packets));
-    add_mapping_pair(m, "outgoing volume sockets", counter(&inet_socket_out_volume));
+    add_mapping_pair(m, "incoming packets sockets", inet_socket_in_packets);
+    add_mapping_pair(m, "incoming volume sockets", inet_socket_in_volume);
+    add_mapping_pair(m, "outgoing packets sockets", inet_socket_out_packets);
+    add_mapping_pair(m, "outgoing volume sockets", inet_socket_out_volume);
     for (const port_def& p : external_port) {
         if (!p.port)
             continue;

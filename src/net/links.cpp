@@ -6,6 +6,7 @@
 #include "net/add_action.h"
 #include "net/comm.h"
 #include "net/editor_hooks.h"
+#include "net/sockets.h"
 #include "world/net_hooks.h"
 
 editor_hook_table editor_hooks = {};
@@ -19,4 +20,5 @@ void install_net_links() {
     net_hooks.remove_living_name = remove_living_name;
     net_hooks.clear_snoops_by = clear_snoops_by;
     net_hooks.retry_addr_server = retry_addr_server;
+    net_hooks.close_referencing_sockets = close_referencing_sockets;
 }

@@ -1,5 +1,6 @@
-// vm/efun_table.cpp - the efun rows, the instruction table and the
-// dispatch table, all built at compile time from vm/efun_table.def.
+// vm/efun_table.cpp - the efun rows and the instruction table, built at
+// compile time from vm/efun_table.def, and the dispatch table, which the
+// efun floor fills in at start-up.
 //
 // The argument type lists of every row are laid out in one sequence
 // (efun_arg_types), each argument's types followed by a 0; rows whose lists
@@ -215,13 +216,7 @@ const int evaluate_efun = row_of("_evaluate");
 const int this_efun = row_of("_this_object");
 const int new_efun = row_of("_new");
 
-const efun_routine efun_table[NUM_EFUNS] = {
-#define EFUN(routine, name, code, minargs, maxargs, result, deflt, a1, a2, a3, a4) &f_##routine,
-#define EFUN_ALIAS(name, code, minargs, maxargs, result, deflt, a1, a2, a3, a4)
-#include "vm/efun_table.def"
-#undef EFUN
-#undef EFUN_ALIAS
-};
+efun_routine efun_table[NUM_EFUNS] = {};
 
 int lookup_efun_row(const char* name) {
     for (int r = 0; r < NUM_EFUN_ROWS; r++)

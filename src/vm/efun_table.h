@@ -4,8 +4,9 @@
 // the rows `predefs` (names, codes, argument counts and types, defaults:
 // read by the lexer's identifier table and the compiler's call checks), the
 // instruction table `instrs` (per code: counts, run-time type masks, default,
-// result, name: read by the interpreter), and the dispatch table
-// `efun_table` of routines f_<name> (indexed by code - 120).
+// result, name: read by the interpreter).  The dispatch table `efun_table`
+// of routines f_<name> (indexed by code - 120) is declared here and filled
+// in by the efun floor.
 //
 // The tables are built at compile time, in the state that start-up
 // preparation leaves them in: alias rows hold their base code (with
@@ -66,7 +67,11 @@ constexpr int NUM_EFUN_ROWS = 256;
 
 extern const std::array<efun_row, NUM_EFUN_ROWS> predefs;
 extern std::array<instr_entry, NUM_INSTRS> instrs;
-extern const efun_routine efun_table[NUM_EFUNS];
+// The routine of each efun code (index code - EFUN_FIRST_CODE).  The
+// routines live in the efun floor, which fills this table in from its
+// install step before main (efuns/efun_routines.cpp); the interpreter
+// indexes it directly.
+extern efun_routine efun_table[NUM_EFUNS];
 
 // The compile-time argument type lists: for each row from arg_index, each
 // argument's accepted type words followed by a 0.
@@ -90,14 +95,6 @@ enum efun_code : int {
 #undef EFUN
 #undef EFUN_ALIAS
 };
-
-// The routines, one per code.  Each efun whose body is not built yet has a
-// weak placeholder that raises "efun <name> is not built yet".
-#define EFUN(routine, name, code, minargs, maxargs, result, deflt, a1, a2, a3, a4) void f_##routine();
-#define EFUN_ALIAS(name, code, minargs, maxargs, result, deflt, a1, a2, a3, a4)
-#include "vm/efun_table.def"
-#undef EFUN
-#undef EFUN_ALIAS
 
 // The compile-time type list of argument `arg` (0-based) of row `row`: type
 // words ending with a 0; an empty list for an argument the row does not

@@ -3,7 +3,7 @@
 //
 // The world never names those floors.  Each entry is filled in before the
 // driver starts (net/links.cpp for the network's own, driver/links.cpp for
-// the features whose stand-ins are in efuns/not_built.cpp).
+// the line editor's).
 #pragma once
 
 struct object;

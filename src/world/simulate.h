@@ -91,9 +91,7 @@ array* get_objects(bool (*filter)(object*, void*), void* data);
 // The innermost object that ob shadows, following its shadowing links.
 object* innermost_shadow(object* ob);
 
-// Runs pending replace_program requests; whether any are pending.  Their
-// stand-ins (efuns/not_built.cpp) do nothing until replace_program is
-// built.
+// Runs pending replace_program requests; whether any are pending.
 void replace_programs();
 bool replace_programs_pending();
 

@@ -29,9 +29,6 @@ from check_includes import RANK  # noqa: E402
 # (floor that uses it, floor that defines it, demangled name prefix): why
 # the reach upward is allowed for now.  Keep every entry's reason.
 EXCEPTIONS = {
-    ("vm", "efuns", "f_"):
-        "the efun dispatch table (vm/efun_table.cpp) names every f_ routine; "
-        "it goes when the placeholders go and the table is filled from efuns/",
 }
 
 STRONG = set("TDBRGSCAI")   # defined here, not weak
@@ -118,9 +115,9 @@ def self_test():
         "x/src/vm/interpret.cpp.o:                  U _Z6stringv",
         "x/src/base/str.cpp.o: 0000000000000000 T _Z6stringv",
         "x/src/vm/efun_table.cpp.o:                 U f_thing",
-        "x/src/efuns/not_built.cpp.o: 0000000000000000 W f_thing",
+        "x/src/efuns/strings.cpp.o: 0000000000000000 W f_thing",
         "x/src/world/objects.cpp.o:                 U f_other",
-        "x/src/efuns/not_built.cpp.o: 0000000000000000 W f_other",
+        "x/src/efuns/strings.cpp.o: 0000000000000000 W f_other",
         "x/src/values/a.cpp.o:                      U shared",
         "x/src/efuns/b.cpp.o: 0000000000000000 T shared",
         "x/src/values/c.cpp.o: 0000000000000000 W shared",
@@ -128,7 +125,8 @@ def self_test():
     ]
     undefined, defined = parse_nm(nm)
     problems = check(undefined, defined)
-    ok = (len(problems) == 3
+    ok = (len(problems) == 4
+          and any("vm/ uses f_thing, defined in efuns/" in p for p in problems)
           and any("values/ uses destruct_object(object*), defined in world/" in p for p in problems)
           and any("world/ uses f_other" in p for p in problems)
           and any("values/ uses shared, defined in efuns/" in p for p in problems))

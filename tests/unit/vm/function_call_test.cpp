@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "efuns/efun_routines.h"
 #include "vm/efun_table.h"
 #include "vm/function.h"
 

@@ -4,6 +4,7 @@
 #include "vm/function.h"
 
 #include "values/program.h"
+#include "efuns/efun_routines.h"
 #include "vm/efun_table.h"
 #include "vm/eoperators_test_util.h"
 #include "vm/interpret.h"
