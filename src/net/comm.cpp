@@ -550,8 +550,7 @@ void init_user_conn() {
         if (fd < 0) {
             if (status == 3) {
                 int e = errno;
-                debug_message("Cannot listen on port %d: %s.  Is another driver running?
-",
+                debug_message("Cannot listen on port %d: %s.  Is another driver running?\n",
                               p->port, strerror(e));
                 errno = e;
             }
