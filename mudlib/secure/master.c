@@ -252,6 +252,6 @@ mapping get_mssp() {
         if (file_name(u)[0..11] == "/obj/player#")
             players++;
     return ([ "PLAYERS": players, "GENRE": "Fantasy", "GAMEPLAY": "Social",
-              "FAMILY": "LPMud", "LANGUAGE": "English", "ANSI": 0, "GMCP": 1,
+              "FAMILY": "Custom", "LANGUAGE": "English", "ANSI": 0, "GMCP": 1,
               "MCCP": 1, "UTF-8": 1 ]);
 }
