@@ -72,7 +72,8 @@ class Browser:
         return r["result"].get("value")
 
     def text(self):
-        return self.js("document.getElementById('screen').innerText")
+        # Right after navigating, the new document may not hold the screen yet.
+        return self.js("(document.getElementById('screen') || {innerText: ''}).innerText")
 
     def wait_text(self, needle, timeout=15):
         deadline = time.time() + timeout
