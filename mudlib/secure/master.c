@@ -255,3 +255,6 @@ mapping get_mssp() {
               "FAMILY": "Custom", "LANGUAGE": "English", "ANSI": 0, "GMCP": 1,
               "MCCP": 1, "UTF-8": 1 ]);
 }
+
+// The word parse_command reads as "every one of them" ("get all").
+string parse_command_all_word() { return "all"; }

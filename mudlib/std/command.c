@@ -52,3 +52,24 @@ object find_near(object me, string word) {
         return ob;
     return 0;
 }
+
+// The things `text` names among `obs`: "mug", "pewter mug", "all",
+// "two mugs", "second mug".  ({ }) when it names none of them, or more
+// of them than there are.
+object *find_items(string text, object *obs) {
+    mixed x;
+    int n;
+    if (!text || !obs || !sizeof(obs))
+        return ({ });
+    text = lower_text(trim(text));
+    if (text == "" || catch (n = parse_command(text, obs, "%i", x)) || !n
+            || !arrayp(x) || sizeof(x) < 2)
+        return ({ });
+    n = x[0];
+    x = x[1..];
+    if (n < 0)
+        return -n <= sizeof(x) ? ({ x[-n - 1] }) : ({ });
+    if (n > 0)
+        return n <= sizeof(x) ? x[0..n - 1] : ({ });
+    return x;
+}

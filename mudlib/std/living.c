@@ -46,6 +46,9 @@ int id(string word) {
     return word && (word == name || member_array(word, ids) >= 0);
 }
 
+// The words parse_command knows it by, the same as id()'s.
+string *parse_command_id_list() { return (name ? ({ name }) : ({ })) + ids; }
+
 // Moves to `dest` (an object or a file name) with a message to the room
 // left and one to the room entered, e.g. "leaves" and "arrives".
 void move_living(mixed dest, string left, string arrived) {

@@ -35,3 +35,15 @@ string query_long() {
 int id(string word) {
     return word && member_array(word, ids) >= 0;
 }
+
+// The words parse_command matches this thing by: its ids, and as
+// adjectives the other words of its short ("pewter" of "a pewter mug").
+// Plurals are left to the driver, which makes them from the ids.
+string *parse_command_id_list() { return ids; }
+string *parse_command_adjective_id_list() {
+    string *words;
+    if (!short_desc)
+        return ({ });
+    words = explode(lower_text(short_desc), " ") - ({ "a", "an", "the", "" });
+    return words - ids;
+}
