@@ -94,11 +94,11 @@ def scan(path):
 def prepare_scratch(lib, scratch, name, boot):
     """Makes the fixtures of the scratch-* directives; returns the mounts."""
     mounts = []
-    for spec in boot.get("scratch-symlink", []):
-        link, target = spec.split()
+    for entry in boot.get("scratch-symlink", []):
+        link, target = entry.split()
         os.symlink(os.path.join(scratch, target), os.path.join(lib, link))
-    for spec in boot.get("scratch-tmpfs", []):
-        where, size = spec.split()
+    for entry in boot.get("scratch-tmpfs", []):
+        where, size = entry.split()
         path = os.path.join(lib, where)
         os.makedirs(path, exist_ok=True)
         try:
